@@ -1,0 +1,19 @@
+#include "errors.h"
+
+namespace platform {
+
+QString messageOf(const std::exception& e)
+{
+    if (const auto* error = dynamic_cast<const Error*>(&e))
+        return error->message();
+    return QString::fromUtf8(e.what());
+}
+
+QString withFullStop(const QString& message)
+{
+    if (message.isEmpty() || message.back() <= QLatin1Char('.'))
+        return message;
+    return message + QLatin1Char('.');
+}
+
+}  // namespace platform

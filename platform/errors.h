@@ -1,0 +1,49 @@
+#pragma once
+// Errors travel as exceptions carrying the message the user reads; one place,
+// the application's error box, shows them.
+
+#include <QString>
+#include <exception>
+
+namespace platform {
+
+class Error : public std::exception {
+public:
+    explicit Error(QString message) : message_(std::move(message)), utf8_(message_.toUtf8()) {}
+    const QString& message() const noexcept { return message_; }
+    const char* what() const noexcept override { return utf8_.constData(); }
+
+private:
+    QString message_;
+    QByteArray utf8_;
+};
+
+// "Cannot open file <full path>"
+class FileOpenError : public Error {
+public:
+    explicit FileOpenError(const QString& path) : Error(QStringLiteral("Cannot open file ") + path) {}
+};
+
+// "Cannot create file <full path>"
+class FileCreateError : public Error {
+public:
+    explicit FileCreateError(const QString& path) : Error(QStringLiteral("Cannot create file ") + path) {}
+};
+
+// A failure of the JPEG codec, with the library's own message text.
+class JpegError : public Error {
+public:
+    using Error::Error;
+};
+
+// The message of any exception, for showing it to the user.
+QString messageOf(const std::exception& e);
+
+// The error box's full-stop rule: a full stop is appended unless the message
+// is empty or its last character is "." or sorts before it.
+//   "Cannot open file x" -> "Cannot open file x."
+//   "Fim."               -> "Fim."
+//   "Erro!"              -> "Erro!"   ('!' sorts before '.')
+QString withFullStop(const QString& message);
+
+}  // namespace platform

@@ -1,0 +1,54 @@
+#include "paths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace platform {
+
+QString executableFolder()
+{
+    QString folder = QCoreApplication::applicationDirPath();
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder;
+}
+
+QString resolvePath(const QString& path)
+{
+    if (QFileInfo::exists(path))
+        return path;
+    QString wanted = path;
+    wanted.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (QFileInfo::exists(wanted))
+        return wanted;
+
+    // Walk the names one by one; each one that does not exist as written is
+    // matched against the folder's entries ignoring case.
+    const bool absolute = wanted.startsWith(QLatin1Char('/'));
+    const QStringList names = wanted.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString resolved = absolute ? QStringLiteral("/") : QString();
+    for (const QString& name : names) {
+        const QString candidate = resolved + name;
+        if (name == QLatin1String(".") || name == QLatin1String("..") || QFileInfo::exists(candidate)) {
+            resolved = candidate + QLatin1Char('/');
+            continue;
+        }
+        const QDir folder(resolved.isEmpty() ? QStringLiteral(".") : resolved);
+        const QStringList entries = folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        QString match;
+        for (const QString& entry : entries) {
+            if (entry.compare(name, Qt::CaseInsensitive) == 0) {
+                match = entry;
+                break;
+            }
+        }
+        if (match.isEmpty())
+            return path;
+        resolved += match + QLatin1Char('/');
+    }
+    resolved.chop(1);
+    return resolved;
+}
+
+}  // namespace platform

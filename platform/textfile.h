@@ -1,0 +1,35 @@
+#pragma once
+// Line-oriented Windows-1252 text files, read and written the way the content
+// was authored on Windows.
+//
+// Reading splits at CR LF, a lone LF and a lone CR; the first NUL ends the text:
+//   "a\r\nb"   -> [a, b]        "a\n\rb"  -> [a, "", b]   (LF CR is two breaks)
+//   "a\r\n"    -> [a]           "a\r\n\r\n" -> [a, ""]
+//   "a\0b\r\nc" -> [a]
+// Joining ends every line, the last included, with CR LF.
+
+#include <QString>
+#include <QStringList>
+
+namespace platform {
+
+QStringList splitLines(const QString& text);
+QString joinLines(const QStringList& lines);
+
+// Reads a whole file; a path that does not exist as written is looked up
+// ignoring the case of its names. Throws FileOpenError with the path as given.
+QStringList readLines(const QString& path);
+QString readText(const QString& path);  // joinLines(readLines(path))
+
+// Writes the lines as Windows-1252, each ending with CR LF. The file is put in
+// place only when complete: a failure leaves an existing file untouched and
+// no partial file behind. Throws FileCreateError (or Error for a failed write).
+void writeLines(const QStringList& lines, const QString& path);
+
+// The value of the first line whose text before its first "=" equals key,
+// ignoring case (accents must match); no indentation, no blank before "=".
+//   [" Text=a", "text=b", "Text=c"], "Text" -> "b"
+// A key with no line gives the empty string.
+QString valueOf(const QStringList& lines, const QString& key);
+
+}  // namespace platform

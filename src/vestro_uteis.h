@@ -1,0 +1,85 @@
+#pragma once
+// Utilities shared by the windows: the program's folder, the display check,
+// and the legend set of the picture on display with its loader and renderer.
+
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+#include <array>
+
+class QWidget;
+namespace platform { class Canvas; }
+
+inline const QString AppTitle = QStringLiteral("Tessaly");
+
+// The executable's folder, ending with "/"; every content path starts with
+// AppPath + "dados".
+extern QString AppPath;
+
+// ---- Display check -------------------------------------------------------
+
+double Power2(int n);
+// 2 ^ bits per pixel of the window's display; below 16, the number of system
+// palette entries instead.
+double ScreenColorCount(const QWidget* window);
+
+// ---- Legend set ----------------------------------------------------------
+
+constexpr int MaxLinks = 513;
+constexpr int MaxLines = 20;
+constexpr int MaxLegendText = 255;
+
+struct TRect {
+    int Left = 0;
+    int Top = 0;
+    int Right = 0;
+    int Bottom = 0;
+    friend bool operator==(const TRect& a, const TRect& b)
+    {
+        return a.Left == b.Left && a.Top == b.Top && a.Right == b.Right && a.Bottom == b.Bottom;
+    }
+};
+
+struct TLink {
+    QString Text;    // line breaks stored as CR LF
+    QString LinkTo;  // picture opened by a click; empty when not a link
+    QPoint TextCenter;
+    int LineCount = 0;
+    std::array<QPoint, MaxLines> Lines{};
+};
+
+struct TLinks {
+    int Count = 0;
+    QPoint BaseRes;
+    QString Titulo;
+    std::array<TLink, MaxLinks> Items{};
+};
+
+// The legend set of the picture open in the viewer.
+extern TLinks Links;
+// The boxes of the legends as last drawn, in the coordinates of that surface.
+extern std::array<TRect, MaxLinks> HitBoxes;
+
+void ClearLinks();
+void ClearLinks(TLinks& links);
+// Replaces Links with the content of the file; Links is cleared first, so a
+// missing file (FileOpenError) leaves it empty.
+void LoadLinks(const QString& fileName);
+// The legend set described by the lines of a legend file.
+void ParseLinks(const QStringList& lines, TLinks& links);
+
+// Integer conversion as the content files write numbers:
+//   "12" -> 12   "  -7" -> -7   "+3" -> 3   "$1F" -> 31
+//   "3 " -> invalid   "- 3" -> invalid   "$" -> invalid   "$123456789" -> invalid
+//   "2147483647" -> 2147483647   "-2147483648" -> invalid
+bool StrToIntStrict(const QString& text, int& value);
+int StrToIntDef(const QString& text, int fallback);
+
+// Coordinate pair, split at the first comma; a side that does not convert is 0:
+//   "10,20" -> (10, 20)   "10, 20" -> (10, 20)   "10 ,20" -> (0, 20)
+//   "7" -> (7, 7)   "" -> (0, 0)   "$10,$20" -> (16, 32)
+QPoint StrToPoint(const QString& text);
+
+// Draws legend `index` of `links` scaled from links.BaseRes onto `target`, and
+// records its box in HitBoxes[index].
+void DrawLegend(platform::Canvas& canvas, const TRect& target, const TLinks& links, int index);

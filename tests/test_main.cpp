@@ -1,0 +1,19 @@
+#include <QApplication>
+#include <gtest/gtest.h>
+
+#include "testsupport.h"
+
+// Widgets, fonts and the clipboard need an application object; the tests never
+// need a display, so the offscreen platform is chosen before it is created
+// (test discovery at build time would abort otherwise).
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        qputenv("XDG_RUNTIME_DIR", "/tmp");
+    QApplication app(argc, argv);
+    testsupport::installFonts();
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
