@@ -1,0 +1,25 @@
+#pragma once
+// Putting the topic on display onto other media: paginated plain text on the
+// printer, plain text on the clipboard, an HTML file.
+
+#include <QString>
+#include <QStringList>
+
+namespace platform {
+class Canvas;
+class HtmlView;
+class PrintJob;
+}  // namespace platform
+
+// The lines to print: the title, a line holding one blank, then the body lines.
+QStringList PrintedLines(const QString& title, const QStringList& bodyLines);
+
+// Prints the lines word-wrapped to the page width, starting a new page when a
+// line does not fit below the last one. Starts and ends the document; throws
+// on any printing failure.
+void PrintTextLines(platform::PrintJob& job, const QStringList& lines);
+
+// The HTML file written by "Exportar":
+//   "<html><body><h2><b>" + title + "</b></h2>" + html + "</body></html>"
+// split into lines (written later with CR LF after every line).
+QStringList ExportedHtmlLines(const QString& title, const QString& html);
