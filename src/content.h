@@ -7,7 +7,10 @@
 // whole file re-joined with CR LF after every line; the first header wins.
 //   lines [A], <p>x</p>, [B]:  body of "A" -> "\r\n<p>x</p>\r\n"
 //   body of "a" (case-sensitive look-up) -> ""
+//   lines [Rios do Sul], x, [Rios], y:  body of "Rios" -> "\r\ny\r\n"
+//   lines <p>[A]</p>:  body of "A" -> "</p>\r\n"   (a header may stand anywhere)
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -21,6 +24,7 @@ struct TopicEntry {
 
 // Empty lines and ";" comments are skipped; "*" is removed from a marked title;
 // titles are otherwise unchanged (not trimmed).
+//   ";x" -> skipped    "" -> skipped    "*Mapa" -> (Mapa, marked)    " Rios" -> (" Rios")
 std::vector<TopicEntry> ParseTopicList(const QStringList& lines);
 
 class SectionFile {
@@ -39,15 +43,31 @@ public:
     QString bodyIgnoringCase(const QString& title) const;
 
 private:
+    // Where each header's title starts, keyed by the text between a "[" and
+    // the first bracket after it when that bracket is "]"; the first
+    // occurrence of each key is kept. Built on the first look-up of each kind,
+    // so a start-up that looks up every topic scans the file once, not once
+    // per topic.
+    using HeaderIndex = QHash<QString, qsizetype>;
+
+    qsizetype headerEnd(const QString& title, bool ignoringCase) const;
+    QString bodyAfter(qsizetype headerEnd) const;
+
     QString joined_;
-    // Built on the first case-ignoring look-up, so each look-up does not
-    // upper-case the whole file again.
+    mutable HeaderIndex exactHeaders_;
+    mutable bool exactHeadersReady_ = false;
+    mutable HeaderIndex upperHeaders_;
+    mutable bool upperHeadersReady_ = false;
+    // The whole text upper-cased, needed only for titles with brackets.
     mutable QString upper_;
     mutable bool upperReady_ = false;
 };
 
-// The picture names that a trimmed "imagens.txt" body stands for: its lines,
-// unchanged, or for "*" the "*.jpg" files of imageFolder (see ListJpegNames).
+// The picture names that an "imagens.txt" body stands for, once trimmed: its
+// lines, unchanged, or for "*" the "*.jpg" files of imageFolder (see
+// ListJpegNames).
+//   "\r\nagua1\r\nagua2\r\n" -> [agua1, agua2]      "\r\n a\r\n\r\nb \r\n" -> [a, "", "b"]
+//   "\r\n  *  \r\n"          -> ListJpegNames(imageFolder)
 QStringList PictureNamesOfBody(const QString& body, const QString& imageFolder);
 
 // The plain "*.jpg" files of a folder (matched ignoring case, hidden files and

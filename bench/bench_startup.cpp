@@ -1,0 +1,166 @@
+// What start-up costs: reading the three index files and looking up every
+// topic's pictures (which building the topic tree does once per topic), set
+// against the cost of putting a minimal window on screen in the same process.
+// The content work should stay below the window's cost at 10,000 topics and
+// grow linearly with the number of topics.
+
+#include "content.h"
+#include "textfile.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <map>
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        throw std::runtime_error("cannot write " + path.toStdString());
+}
+
+// A content folder of topicCount topics, shaped like the real one: about 200
+// bytes of picture names and 500 bytes of HTML per topic, accented titles, and
+// one topic in a thousand listing the whole image folder with "*".
+class GeneratedContent {
+public:
+    explicit GeneratedContent(int topicCount)
+    {
+        const QString dados = dir_.path() + QStringLiteral("/dados");
+        QDir().mkpath(dados + QStringLiteral("/img"));
+        for (int i = 0; i < 40; ++i)
+            writeBytes(dados + QStringLiteral("/img/foto%1.jpg").arg(i), QByteArray());
+
+        QByteArray topics = "; generated content\r\n";
+        QByteArray images;
+        QByteArray texts;
+        for (int i = 0; i < topicCount; ++i) {
+            const QByteArray title = "T\xF3pico de refer\xEAncia " + QByteArray::number(i);
+            topics += (i % 50 == 0 ? "*" : "") + title + "\r\n";
+
+            images += "[" + title + "]\r\n";
+            if (i % 1000 == 999) {
+                images += "*\r\n";
+            } else {
+                for (int p = 0; p < 8; ++p)
+                    images += "imagem_" + QByteArray::number(i) + "_" + QByteArray::number(p) + "\r\n";
+            }
+            images += "\r\n";
+
+            texts += "[" + title + "]\r\n";
+            texts += "<p><b>" + title + "</b></p>\r\n";
+            texts += "<p>Texto explicativo do t\xF3pico, com acentua\xE7\xE3o e uma liga\xE7\xE3o para "
+                     "<a href=\"GOTO://T\xF3pico de refer\xEAncia " + QByteArray::number((i + 1) % topicCount) +
+                     "\">o pr\xF3ximo t\xF3pico</a>.</p>\r\n";
+            texts += "<p>Uma segunda linha de texto para que o corpo tenha o tamanho de um texto "
+                     "real, com mais algumas palavras: rio, serra, planalto, litoral e cerrado.</p>\r\n";
+            texts += "<ul><li>primeiro item</li><li>segundo item</li></ul>\r\n\r\n";
+        }
+        writeBytes(dados + QStringLiteral("/topicos.txt"), topics);
+        writeBytes(dados + QStringLiteral("/imagens.txt"), images);
+        writeBytes(dados + QStringLiteral("/textos.txt"), texts);
+        imagesBytes_ = images.size();
+        textsBytes_ = texts.size();
+    }
+
+    QString dados() const { return dir_.path() + QStringLiteral("/dados/"); }
+    qsizetype indexBytes() const { return imagesBytes_ + textsBytes_; }
+
+private:
+    QTemporaryDir dir_;
+    qsizetype imagesBytes_ = 0;
+    qsizetype textsBytes_ = 0;
+};
+
+const GeneratedContent& contentOf(int topicCount)
+{
+    static std::map<int, std::unique_ptr<GeneratedContent>> made;
+    auto& content = made[topicCount];
+    if (!content)
+        content = std::make_unique<GeneratedContent>(topicCount);
+    return *content;
+}
+
+// The content share of creating the main window: "textos.txt", then
+// "imagens.txt" and "topicos.txt", then one picture look-up per topic.
+int loadContentAndLookUpPictures(const QString& dados)
+{
+    const SectionFile texts(platform::readLines(dados + QStringLiteral("textos.txt")));
+    const SectionFile images(platform::readLines(dados + QStringLiteral("imagens.txt")));
+    const std::vector<TopicEntry> topics = ParseTopicList(platform::readLines(dados + QStringLiteral("topicos.txt")));
+    const QString imageFolder = dados + QStringLiteral("img");
+    int withChildren = 0;
+    for (const TopicEntry& topic : topics) {
+        const QStringList names = PictureNamesOfBody(images.bodyIgnoringCase(topic.title), imageFolder);
+        if (!names.isEmpty() && !topic.marked)
+            ++withChildren;
+    }
+    benchmark::DoNotOptimize(texts.joined().size());
+    return withChildren;
+}
+
+void BM_StartupContent(benchmark::State& state)
+{
+    const int topicCount = int(state.range(0));
+    const GeneratedContent& content = contentOf(topicCount);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(loadContentAndLookUpPictures(content.dados()));
+    state.SetComplexityN(topicCount);
+    state.SetBytesProcessed(state.iterations() * content.indexBytes());
+    state.counters["topics"] = topicCount;
+}
+BENCHMARK(BM_StartupContent)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+class PaintedWidget : public QWidget {
+public:
+    bool painted = false;
+
+protected:
+    void paintEvent(QPaintEvent*) override { painted = true; }
+};
+
+// Create, show and process events until the first paint has happened.
+double showMinimalWindowSeconds()
+{
+    QElapsedTimer timer;
+    timer.start();
+    {
+        PaintedWidget window;
+        window.setWindowTitle(QStringLiteral("Tessaly"));
+        window.resize(640, 480);
+        window.show();
+        while (!window.painted)
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+// The process's first window pays for the platform's first-use set-up (fonts,
+// backing store), as the program's own start does; it can happen only once
+// per process, hence one iteration, registered before the repeated
+// measurement below and after the content work, which shows no window.
+void BM_MinimalWindowFirstStart(benchmark::State& state)
+{
+    for (auto _ : state)
+        state.SetIterationTime(showMinimalWindowSeconds());
+}
+BENCHMARK(BM_MinimalWindowFirstStart)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_MinimalWindowStart(benchmark::State& state)
+{
+    for (auto _ : state)
+        state.SetIterationTime(showMinimalWindowSeconds());
+}
+BENCHMARK(BM_MinimalWindowStart)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
