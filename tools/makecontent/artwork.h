@@ -1,0 +1,14 @@
+#pragma once
+// The program's own artwork: the hand cursor, the icon and the two banners.
+
+#include <QImage>
+
+// 32x32, black outline on white, transparent elsewhere; the fingertip of the
+// raised index finger is the pixel (6, 0), the cursor's hot spot.
+QImage drawHandCursor();
+// 32x32 drawn only in the 16 colours of the classic VGA palette.
+QImage drawIcon();
+// 1280x118: the main window's banner with the program's name.
+QImage drawMainBanner();
+// 632x41: the image viewer's banner; its right part stays calm for the title.
+QImage drawViewerBanner();
