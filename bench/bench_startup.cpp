@@ -1,8 +1,8 @@
 // What start-up costs: reading the three index files and looking up every
 // topic's pictures (which building the topic tree does once per topic), set
-// against the cost of putting a minimal window on screen in the same process.
-// The content work should stay below the window's cost at 10,000 topics and
-// grow linearly with the number of topics.
+// against the cost of putting a minimal window on screen, measured in the same
+// run. The content work should stay below the window's cost at 10,000 topics
+// and grow linearly with the number of topics.
 
 #include "content.h"
 #include "textfile.h"
@@ -11,13 +11,18 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <benchmark/benchmark.h>
-#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <stdexcept>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -51,8 +56,8 @@ public:
             if (i % 1000 == 999) {
                 images += "*\r\n";
             } else {
-                for (int p = 0; p < 8; ++p)
-                    images += "imagem_" + QByteArray::number(i) + "_" + QByteArray::number(p) + "\r\n";
+                for (int p = 0; p < 9; ++p)
+                    images += "imagem_ref_" + QByteArray::number(i) + "_" + QByteArray::number(p) + "\r\n";
             }
             images += "\r\n";
 
@@ -63,6 +68,7 @@ public:
                      "\">o pr\xF3ximo t\xF3pico</a>.</p>\r\n";
             texts += "<p>Uma segunda linha de texto para que o corpo tenha o tamanho de um texto "
                      "real, com mais algumas palavras: rio, serra, planalto, litoral e cerrado.</p>\r\n";
+            texts += "<p>E uma terceira, mais curta, sobre o clima da regi\xE3o.</p>\r\n";
             texts += "<ul><li>primeiro item</li><li>segundo item</li></ul>\r\n\r\n";
         }
         writeBytes(dados + QStringLiteral("/topicos.txt"), topics);
@@ -92,10 +98,11 @@ const GeneratedContent& contentOf(int topicCount)
 
 // The content share of creating the main window: "textos.txt", then
 // "imagens.txt" and "topicos.txt", then one picture look-up per topic.
-int loadContentAndLookUpPictures(const QString& dados)
+template <typename ReadSectionFile>
+int loadContentAndLookUpPictures(const QString& dados, ReadSectionFile read)
 {
-    const SectionFile texts(platform::readLines(dados + QStringLiteral("textos.txt")));
-    const SectionFile images(platform::readLines(dados + QStringLiteral("imagens.txt")));
+    const SectionFile texts = read(dados + QStringLiteral("textos.txt"));
+    const SectionFile images = read(dados + QStringLiteral("imagens.txt"));
     const std::vector<TopicEntry> topics = ParseTopicList(platform::readLines(dados + QStringLiteral("topicos.txt")));
     const QString imageFolder = dados + QStringLiteral("img");
     int withChildren = 0;
@@ -104,21 +111,50 @@ int loadContentAndLookUpPictures(const QString& dados)
         if (!names.isEmpty() && !topic.marked)
             ++withChildren;
     }
-    benchmark::DoNotOptimize(texts.joined().size());
+    benchmark::DoNotOptimize(texts);
     return withChildren;
 }
 
-void BM_StartupContent(benchmark::State& state)
+// A program starts with memory the system has yet to hand over, and on this
+// kind of machine the first touch of each page costs more than reading the
+// bytes. Left alone, the allocator keeps freed pages between iterations for
+// some sizes and not for others, and the figures would show that instead of
+// the content's cost; so freed memory always goes back, as at a real start.
+void startEveryIterationWithFreshMemory()
+{
+#ifdef __GLIBC__
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+#endif
+}
+
+template <typename ReadSectionFile>
+void measureStartupContent(benchmark::State& state, ReadSectionFile read)
 {
     const int topicCount = int(state.range(0));
     const GeneratedContent& content = contentOf(topicCount);
+    startEveryIterationWithFreshMemory();
     for (auto _ : state)
-        benchmark::DoNotOptimize(loadContentAndLookUpPictures(content.dados()));
+        benchmark::DoNotOptimize(loadContentAndLookUpPictures(content.dados(), read));
     state.SetComplexityN(topicCount);
     state.SetBytesProcessed(state.iterations() * content.indexBytes());
-    state.counters["topics"] = topicCount;
+    state.counters["index_MB"] = double(content.indexBytes()) / 1e6;
+}
+
+// As the main window reads the section files.
+void BM_StartupContent(benchmark::State& state)
+{
+    measureStartupContent(state, [](const QString& path) { return SectionFile::fromFile(path); });
 }
 BENCHMARK(BM_StartupContent)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+// The same through the decoded lines, for comparison: the lines and their
+// joined text take four bytes of fresh memory per byte of file.
+void BM_StartupContentThroughLines(benchmark::State& state)
+{
+    measureStartupContent(state, [](const QString& path) { return SectionFile(platform::readLines(path)); });
+}
+BENCHMARK(BM_StartupContentThroughLines)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 class PaintedWidget : public QWidget {
 public:
@@ -151,16 +187,73 @@ double showMinimalWindowSeconds()
 // measurement below and after the content work, which shows no window.
 void BM_MinimalWindowFirstStart(benchmark::State& state)
 {
+    startEveryIterationWithFreshMemory();
     for (auto _ : state)
         state.SetIterationTime(showMinimalWindowSeconds());
 }
-BENCHMARK(BM_MinimalWindowFirstStart)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MinimalWindowFirstStart)->Iterations(1)->Repetitions(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_MinimalWindowStart(benchmark::State& state)
 {
+    startEveryIterationWithFreshMemory();
     for (auto _ : state)
         state.SetIterationTime(showMinimalWindowSeconds());
 }
 BENCHMARK(BM_MinimalWindowStart)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The whole start of a program that shows nothing but a window, from launch to
+// first paint: loading Qt, creating the application and the window. This is
+// what the program's start costs before any content is read. The program is
+// this executable again, told by the environment to be that minimal program.
+constexpr char kMinimalProgramVariable[] = "TESSALY_BENCH_MINIMAL_PROGRAM";
+
+[[noreturn]] void runMinimalProgram()
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    int argc = 1;
+    char name[] = "minimal";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    PaintedWidget window;
+    window.resize(640, 480);
+    window.show();
+    while (!window.painted)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    std::fputs("painted\n", stdout);
+    std::fflush(stdout);
+    // What comes after the first paint is not part of a start.
+    std::_Exit(0);
+}
+
+// Before main(), so that the minimal program does no more than it must.
+const bool runningAsMinimalProgram = [] {
+    if (qEnvironmentVariableIsSet(kMinimalProgramVariable))
+        runMinimalProgram();
+    return false;
+}();
+
+void BM_MinimalProgramStart(benchmark::State& state)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kMinimalProgramVariable), QStringLiteral("1"));
+    for (auto _ : state) {
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QElapsedTimer timer;
+        timer.start();
+        program.start(QCoreApplication::applicationFilePath(), QStringList());
+        while (!program.canReadLine() && program.waitForReadyRead(10000)) {
+        }
+        const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        if (!program.readLine().startsWith("painted")) {
+            state.SkipWithError("the minimal program did not paint");
+            break;
+        }
+        program.waitForFinished();
+        state.SetIterationTime(seconds);
+    }
+}
+BENCHMARK(BM_MinimalProgramStart)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

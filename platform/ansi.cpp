@@ -36,10 +36,18 @@ int toByte(char16_t unit)
 
 QString decode(const char* bytes, qsizetype length)
 {
+    // A table keeps the loop free of branches; whole index files go through here.
+    static const std::array<char16_t, 256> table = [] {
+        std::array<char16_t, 256> t{};
+        for (int b = 0; b < 256; ++b)
+            t[b] = toUnicode(static_cast<unsigned char>(b));
+        return t;
+    }();
     QString text(length, Qt::Uninitialized);
-    QChar* out = text.data();
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes);
     for (qsizetype i = 0; i < length; ++i)
-        out[i] = QChar(toUnicode(static_cast<unsigned char>(bytes[i])));
+        out[i] = table[in[i]];
     return text;
 }
 

@@ -8,7 +8,11 @@
 //  - a font is chosen by its character (em) height in pixels;
 //  - text measuring works like a calc-rect call: lines are split at CR LF
 //    (and, with word breaking, wrapped at blanks to the rectangle's width);
-//    each line is as high as the font's ascent plus descent.
+//    each line is as high as the font's ascent plus descent. A lone CR or LF
+//    breaks a line too, every break starts a line ("a\r\n" is two lines, ""
+//    one empty line), and "&" is drawn as it is (no mnemonic underline);
+//  - a font height below one pixel becomes one pixel;
+//  - with a solid brush, text is drawn on a background of the brush colour.
 
 #include <QColor>
 #include <QImage>
@@ -61,6 +65,8 @@ public:
 
 private:
     QPainter& painter_;
+    // The font colour; the program never changes it from the default.
+    QColor textColor_ = Qt::black;
 };
 
 }  // namespace platform

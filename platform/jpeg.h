@@ -9,38 +9,88 @@
 // The picture held is replaced only after a complete decode; a zero-byte file
 // clears it without an error.
 //
+// A picture far larger than the screen can also be decoded reduced (the DCT
+// scaled by 1/8 .. 8/8), which costs a fraction of a full decode; the file's
+// bytes are kept so that the full resolution can be decoded later, when a
+// zoom needs it. Whatever the bitmap's scale, width() and height() are the
+// picture's own pixel size, the pw x ph of the viewer's fit and zoom
+// arithmetic; bitmap().size() is what was decoded:
+//   6000x4000 file, loadFromFile(path)                -> width() 6000, bitmap 6000x4000
+//   6000x4000 file, loadFromFile(path, QSize(480,320)) -> width() 6000, bitmap 750x500 (1/8)
+//   6000x4000 file, loadFromFile(path, QSize(800,600)) -> width() 6000, bitmap 1500x1000 (2/8)
+//
 // Encoding writes baseline JFIF, YCbCr sampled 2x2/1x1/1x1, IJG quality
 // scaling, fast integer forward DCT, standard Huffman tables, density 1:1
 // with no unit.
 
+#include <QByteArray>
 #include <QImage>
+#include <QSize>
 #include <QString>
 
 namespace platform {
 
 class JpegImage {
 public:
-    // Throws FileOpenError when the file cannot be opened (looked up ignoring
-    // case like all content), JpegError when it does not decode.
+    // Decodes at full size. Throws FileOpenError when the file cannot be opened
+    // (looked up ignoring case like all content), JpegError when it does not
+    // decode; either way the picture held before stays.
     void loadFromFile(const QString& path);
     void loadFromMemory(const QByteArray& bytes);
 
+    // Decodes at the smallest DCT scale whose bitmap still covers minimumSize
+    // in both directions (full size when nothing smaller does). The whole file
+    // is still decoded, so the same files fail with the same messages as a
+    // full decode.
+    void loadFromFile(const QString& path, QSize minimumSize);
+    void loadFromMemory(const QByteArray& bytes, QSize minimumSize);
+
     bool isEmpty() const { return bitmap_.isNull(); }
-    int width() const { return bitmap_.width(); }
-    int height() const { return bitmap_.height(); }
-    // Format_RGB888 for colour, Format_Indexed8 with a gray palette for grayscale.
+    // The picture's own pixel size, also while the bitmap is reduced; 0x0 when empty.
+    int width() const { return fullSize_.width(); }
+    int height() const { return fullSize_.height(); }
+    QSize fullSize() const { return fullSize_; }
+    // Format_RGB888 for colour, Format_Indexed8 with a gray palette for
+    // grayscale; fullSize() unless the picture was decoded reduced.
     const QImage& bitmap() const { return bitmap_; }
-    void clear() { bitmap_ = QImage(); }
+    bool isReduced() const { return !bitmap_.isNull() && bitmap_.size() != fullSize_; }
+
+    // Re-decodes a reduced picture from its kept bytes when its bitmap is
+    // smaller than needed in either direction (say, the size a zoom draws it
+    // at), at the smallest scale that covers needed. Does nothing for a full
+    // size or empty picture. Throws JpegError on failure and keeps the bitmap held.
+    void ensureResolution(QSize needed);
+    void ensureFullSize();
+
+    // Drops the picture, the bytes kept for it and the memory kept for the next.
+    void clear();
 
 private:
+    void decode(const QByteArray& bytes, QSize minimumSize);
+
     QImage bitmap_;
+    // The bitmap replaced last, decoded into next when it has the size wanted:
+    // memory touched for the first time costs more here than the decode.
+    QImage spare_;
+    QSize fullSize_{0, 0};
+    QByteArray source_;  // the file's bytes while the bitmap is reduced
 };
+
+// The numerator n of the DCT scale n/8 (1..8) that gives the smallest bitmap
+// at least minimumSize in both directions; a scaled side is ceil(side * n / 8).
+//   6000x4000 for 480x320  -> 1 (750x500)
+//   6000x4000 for 751x320  -> 2 (1500x1000)
+//   6000x4000 for 6000x4000 -> 8;   for 7000x1 -> 8 (nothing covers it)
+//   227x149  for 0x0      -> 1 (29x19)
+int jpegScaleFor(QSize pictureSize, QSize minimumSize);
 
 // Encodes an image (converted to 24-bit RGB first when it is not) at the given quality.
 QByteArray encodeJpeg(const QImage& image, int quality = 65);
 
 // Writes encodeJpeg(image, quality) to path; the file is put in place only when
 // complete, so a failure leaves an existing file untouched and no partial file.
+// Throws JpegError when encoding fails, FileCreateError when the file cannot
+// be written.
 void saveJpeg(const QImage& image, const QString& path, int quality = 65);
 
 }  // namespace platform

@@ -8,6 +8,7 @@
 #include <QString>
 #include <memory>
 
+class QPrinter;
 class QWidget;
 
 namespace platform {
@@ -24,7 +25,13 @@ public:
     virtual void endDoc() = 0;
 };
 
-// The real print dialog on the real printers; nullptr when cancelled.
+// The real print dialog on the real printers (or a PDF file chosen in it);
+// nullptr when cancelled.
 std::unique_ptr<PrintJob> runPrintDialog(QWidget* owner);
+
+// A job on a printer set up without the dialog (a PDF file, for instance).
+// Starting it throws Error when the printer is not usable, as on a machine
+// without any printer.
+std::unique_ptr<PrintJob> printJobFor(std::unique_ptr<QPrinter> printer);
 
 }  // namespace platform

@@ -8,6 +8,7 @@
 //   "a\0b\r\nc" -> [a]
 // Joining ends every line, the last included, with CR LF.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -20,6 +21,11 @@ QString joinLines(const QStringList& lines);
 // ignoring the case of its names. Throws FileOpenError with the path as given.
 QStringList readLines(const QString& path);
 QString readText(const QString& path);  // joinLines(readLines(path))
+
+// joinLines(readLines(path)) still as Windows-1252 bytes, one byte per
+// character: half the memory of the decoded text, and a file already written
+// with CR LF throughout comes back as read, without a second copy.
+QByteArray readJoinedBytes(const QString& path);
 
 // Writes the lines as Windows-1252, each ending with CR LF. The file is put in
 // place only when complete: a failure leaves an existing file untouched and

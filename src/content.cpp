@@ -8,15 +8,37 @@
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+#include <array>
 
 namespace {
 
-constexpr QChar kOpen = QLatin1Char('[');
-constexpr QChar kClose = QLatin1Char(']');
-
-bool hasBracket(const QString& text)
+// Windows-1252 has the capital of every small letter it has, so upper-casing
+// can work byte by byte on the text as stored.
+const std::array<char, 256>& upperByteTable()
 {
-    return text.contains(kOpen) || text.contains(kClose);
+    static const std::array<char, 256> table = [] {
+        std::array<char, 256> t{};
+        for (int b = 0; b < 256; ++b) {
+            const char byte = char(b);
+            t[b] = platform::ansi::encode(platform::ansi::upperCase(platform::ansi::decode(&byte, 1))).at(0);
+        }
+        return t;
+    }();
+    return table;
+}
+
+QByteArray upperCased(QByteArray bytes)
+{
+    const std::array<char, 256>& table = upperByteTable();
+    char* data = bytes.data();
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        data[i] = table[static_cast<unsigned char>(data[i])];
+    return bytes;
+}
+
+bool hasBracket(const QByteArray& text)
+{
+    return text.contains('[') || text.contains(']');
 }
 
 // A title without brackets occurs as "[" + title + "]" at p exactly when the
@@ -25,25 +47,28 @@ bool hasBracket(const QString& text)
 // every header such a title can match, and keeping the first position of each
 // key keeps the first occurrence, as a plain substring search would.
 // Each character is looked at once, however many sections there are.
-QHash<QString, qsizetype> indexHeaders(const QString& text, bool upperCased)
+QHash<QByteArray, qsizetype> indexHeaders(const QByteArray& text, bool upperCase)
 {
-    QHash<QString, qsizetype> index;
-    const QChar* const data = text.constData();
+    QHash<QByteArray, qsizetype> index;
+    const char* const data = text.constData();
     const qsizetype size = text.size();
-    qsizetype open = text.indexOf(kOpen);
+    qsizetype open = text.indexOf('[');
     while (open >= 0) {
         qsizetype next = open + 1;
-        while (next < size && data[next] != kOpen && data[next] != kClose)
+        while (next < size && data[next] != '[' && data[next] != ']')
             ++next;
-        if (next < size && data[next] == kClose) {
-            QString key(data + open + 1, next - open - 1);
-            if (upperCased)
-                key = platform::ansi::upperCase(key);
-            index.try_emplace(std::move(key), open + 1);
+        if (next == size)
+            break;
+        if (data[next] == '[') {
+            open = next;
+            continue;
         }
-        // The first bracket after this "[" is either the next "[" or a "]"
-        // behind which the next "[" is still to be found.
-        open = next < size && data[next] == kOpen ? next : text.indexOf(kOpen, next);
+        QByteArray key(data + open + 1, next - open - 1);
+        if (upperCase)
+            key = upperCased(std::move(key));
+        if (!index.contains(key))
+            index.insert(key, open + 1);
+        open = text.indexOf('[', next + 1);
     }
     return index;
 }
@@ -65,8 +90,27 @@ std::vector<TopicEntry> ParseTopicList(const QStringList& lines)
 }
 
 SectionFile::SectionFile(const QStringList& lines)
-    : joined_(platform::joinLines(lines))
+    : bytes_(platform::ansi::encode(platform::joinLines(lines)))
 {
+}
+
+SectionFile::SectionFile(QByteArray joinedBytes)
+    : bytes_(std::move(joinedBytes))
+{
+}
+
+SectionFile SectionFile::fromFile(const QString& path)
+{
+    return SectionFile(platform::readJoinedBytes(path));
+}
+
+const QString& SectionFile::joined() const
+{
+    if (!joinedReady_) {
+        joined_ = platform::ansi::decode(bytes_);
+        joinedReady_ = true;
+    }
+    return joined_;
 }
 
 QString SectionFile::body(const QString& title) const
@@ -82,20 +126,28 @@ QString SectionFile::bodyIgnoringCase(const QString& title) const
 // The position just after the header's "]", or -1 when the header does not occur.
 qsizetype SectionFile::headerEnd(const QString& title, bool ignoringCase) const
 {
-    const QString wanted = ignoringCase ? platform::ansi::upperCase(title) : title;
-    if (hasBracket(title)) {
+    QByteArray wanted = platform::ansi::encode(title);
+    // A title with a character the code page lacks cannot occur in the text;
+    // encoding has made such a character a "?".
+    for (qsizetype i = 0; i < wanted.size(); ++i)
+        if (wanted[i] == '?' && title[i] != QLatin1Char('?'))
+            return -1;
+    if (ignoringCase)
+        wanted = upperCased(std::move(wanted));
+
+    if (hasBracket(wanted)) {
         // Such a title may overlap other headers; only the plain search says
         // where it first occurs.
-        const QString header = kOpen + wanted + kClose;
+        const QByteArray header = '[' + wanted + ']';
         qsizetype at;
         if (ignoringCase) {
-            if (!upperReady_) {
-                upper_ = platform::ansi::upperCase(joined_);
-                upperReady_ = true;
+            if (!upperBytesReady_) {
+                upperBytes_ = upperCased(bytes_);
+                upperBytesReady_ = true;
             }
-            at = upper_.indexOf(header);
+            at = upperBytes_.indexOf(header);
         } else {
-            at = joined_.indexOf(header);
+            at = bytes_.indexOf(header);
         }
         return at < 0 ? -1 : at + header.size();
     }
@@ -103,7 +155,7 @@ qsizetype SectionFile::headerEnd(const QString& title, bool ignoringCase) const
     HeaderIndex& index = ignoringCase ? upperHeaders_ : exactHeaders_;
     bool& ready = ignoringCase ? upperHeadersReady_ : exactHeadersReady_;
     if (!ready) {
-        index = indexHeaders(joined_, ignoringCase);
+        index = indexHeaders(bytes_, ignoringCase);
         ready = true;
     }
     const auto found = index.constFind(wanted);
@@ -116,8 +168,9 @@ QString SectionFile::bodyAfter(qsizetype headerEnd) const
 {
     if (headerEnd < 0)
         return QString();
-    const qsizetype next = joined_.indexOf(kOpen, headerEnd);
-    return joined_.mid(headerEnd, next < 0 ? -1 : next - headerEnd);
+    const qsizetype next = bytes_.indexOf('[', headerEnd);
+    const qsizetype end = next < 0 ? bytes_.size() : next;
+    return platform::ansi::decode(bytes_.constData() + headerEnd, end - headerEnd);
 }
 
 QStringList PictureNamesOfBody(const QString& body, const QString& imageFolder)
@@ -138,7 +191,7 @@ QStringList ListJpegNames(const QString& folder)
     // Plain files only: without QDir::Hidden and QDir::System, hidden files,
     // folders, devices and dangling links stay out. The name filter is applied
     // here rather than by QDir so that ".JPG" matches on every file system.
-    QDir dir(path);
+    const QDir dir(path);
     QStringList names;
     for (const QString& file : dir.entryList(QDir::Files, QDir::Name)) {
         if (file.endsWith(QLatin1String(".jpg"), Qt::CaseInsensitive))

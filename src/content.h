@@ -10,6 +10,7 @@
 //   lines [Rios do Sul], x, [Rios], y:  body of "Rios" -> "\r\ny\r\n"
 //   lines <p>[A]</p>:  body of "A" -> "</p>\r\n"   (a header may stand anywhere)
 
+#include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -30,9 +31,17 @@ std::vector<TopicEntry> ParseTopicList(const QStringList& lines);
 class SectionFile {
 public:
     SectionFile() = default;
+    // The lines are Windows-1252 text, as readLines gives them; a character
+    // outside that code page is kept as "?", as a file would keep it.
     explicit SectionFile(const QStringList& lines);
 
-    const QString& joined() const { return joined_; }
+    // The same as SectionFile(platform::readLines(path)), read without
+    // splitting the file into lines and joining them again. Throws
+    // platform::FileOpenError when the file cannot be opened.
+    static SectionFile fromFile(const QString& path);
+
+    // The whole text, every line ending with CR LF.
+    const QString& joined() const;
 
     // The body of "[" + title + "]", matched case-sensitively; untrimmed;
     // empty when the header does not occur.
@@ -48,19 +57,24 @@ private:
     // occurrence of each key is kept. Built on the first look-up of each kind,
     // so a start-up that looks up every topic scans the file once, not once
     // per topic.
-    using HeaderIndex = QHash<QString, qsizetype>;
+    using HeaderIndex = QHash<QByteArray, qsizetype>;
 
+    explicit SectionFile(QByteArray joinedBytes);
     qsizetype headerEnd(const QString& title, bool ignoringCase) const;
     QString bodyAfter(qsizetype headerEnd) const;
 
-    QString joined_;
+    // Kept as Windows-1252 bytes: a large "textos.txt" costs half the memory,
+    // and so half the start-up time, of the decoded text.
+    QByteArray bytes_;
     mutable HeaderIndex exactHeaders_;
     mutable bool exactHeadersReady_ = false;
     mutable HeaderIndex upperHeaders_;
     mutable bool upperHeadersReady_ = false;
     // The whole text upper-cased, needed only for titles with brackets.
-    mutable QString upper_;
-    mutable bool upperReady_ = false;
+    mutable QByteArray upperBytes_;
+    mutable bool upperBytesReady_ = false;
+    mutable QString joined_;
+    mutable bool joinedReady_ = false;
 };
 
 // The picture names that an "imagens.txt" body stands for, once trimmed: its

@@ -55,6 +55,10 @@ struct TLinks {
     std::array<TLink, MaxLinks> Items{};
 };
 
+// The box of a legend that was not drawn (a legend set without a positive
+// reference size): it contains no point, edges included.
+constexpr TRect NoHitBox{0, 0, -1, -1};
+
 // The legend set of the picture open in the viewer.
 extern TLinks Links;
 // The boxes of the legends as last drawn, in the coordinates of that surface.
@@ -65,13 +69,18 @@ void ClearLinks(TLinks& links);
 // Replaces Links with the content of the file; Links is cleared first, so a
 // missing file (FileOpenError) leaves it empty.
 void LoadLinks(const QString& fileName);
-// The legend set described by the lines of a legend file.
+// The legend set described by the lines of a legend file. The record's
+// limits hold whatever the file says: blocks after the 513th are ignored,
+// LineCount is stored as the number of lines read (a negative count as 0, a
+// count above 20 as 20), and a Text longer than 255 characters is kept whole
+// (the renderer draws its first 255).
 void ParseLinks(const QStringList& lines, TLinks& links);
 
 // Integer conversion as the content files write numbers:
 //   "12" -> 12   "  -7" -> -7   "+3" -> 3   "$1F" -> 31
 //   "3 " -> invalid   "- 3" -> invalid   "$" -> invalid   "$123456789" -> invalid
 //   "2147483647" -> 2147483647   "-2147483648" -> invalid
+//   "$FFFFFFFF" -> -1 (the 32-bit pattern)   "$80000000" -> invalid (out of range)
 bool StrToIntStrict(const QString& text, int& value);
 int StrToIntDef(const QString& text, int fallback);
 
@@ -81,5 +90,7 @@ int StrToIntDef(const QString& text, int fallback);
 QPoint StrToPoint(const QString& text);
 
 // Draws legend `index` of `links` scaled from links.BaseRes onto `target`, and
-// records its box in HitBoxes[index].
+// records its box in HitBoxes[index]. With a zero or negative BaseRes
+// component nothing is drawn and the box becomes NoHitBox; an index outside
+// 0..512 does nothing.
 void DrawLegend(platform::Canvas& canvas, const TRect& target, const TLinks& links, int index);

@@ -2,9 +2,18 @@
 // Helpers shared by the tests: fixture folders, Windows-authored files, and a
 // dialog handler that answers instead of a person.
 
+#include "dialogs.h"
+
 #include <QByteArray>
+#include <QColor>
+#include <QSize>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
 
 namespace testsupport {
 
@@ -17,5 +26,70 @@ void writeFile(const QString& path, const QByteArray& bytes);
 
 // Encodes lines as Windows-1252 with CR LF after every line (the content's form).
 QByteArray windowsText(const QStringList& lines);
+
+// Answers every dialog instead of a person while it lives: records the message
+// boxes, gives the save dialog `saveAnswer` and the print dialog what
+// `printAnswer` makes (cancelled when unset).
+class FakeDialogs : public platform::DialogHandler {
+public:
+    struct Message {
+        QString caption;
+        QString text;
+        platform::MessageIcon icon;
+    };
+
+    FakeDialogs();
+    ~FakeDialogs() override;
+    FakeDialogs(const FakeDialogs&) = delete;
+    FakeDialogs& operator=(const FakeDialogs&) = delete;
+
+    std::vector<Message> messages;
+    std::optional<QString> saveAnswer;
+    std::vector<platform::SaveDialogOptions> saveRequests;
+    std::function<std::unique_ptr<platform::PrintJob>()> printAnswer;
+    int printRequests = 0;
+
+    // The texts of the message boxes shown so far.
+    QStringList texts() const;
+
+    void messageBox(QWidget* owner, const QString& caption, const QString& text, platform::MessageIcon icon) override;
+    std::optional<QString> saveFileName(QWidget* owner, const platform::SaveDialogOptions& options) override;
+    std::unique_ptr<platform::PrintJob> printDialog(QWidget* owner) override;
+};
+
+// A content folder "dados" in a temporary folder, which AppPath points at
+// while the fixture lives; the process's current folder is restored after.
+class ContentFolder {
+public:
+    ContentFolder();
+    ~ContentFolder();
+    ContentFolder(const ContentFolder&) = delete;
+    ContentFolder& operator=(const ContentFolder&) = delete;
+
+    // The folder holding "dados", ending with "/" (what AppPath is set to).
+    QString root() const;
+    // A path below "dados".
+    QString path(const QString& belowDados) const;
+
+    // Writes a Windows-1252, CR LF file below "dados".
+    void write(const QString& belowDados, const QStringList& lines);
+    void topics(const QStringList& lines) { write(QStringLiteral("topicos.txt"), lines); }
+    void images(const QStringList& lines) { write(QStringLiteral("imagens.txt"), lines); }
+    void texts(const QStringList& lines) { write(QStringLiteral("textos.txt"), lines); }
+
+    // A picture's three files: "img/<name>.jpg", its legend file "img/<name>.txt"
+    // with the given title line (written as "Titulo=" + title), and its
+    // thumbnail "prev/<name>.jpg" of the given size.
+    void picture(const QString& name, const QString& title, QSize thumbnail = QSize(120, 90));
+    void remove(const QString& belowDados);
+
+private:
+    QTemporaryDir dir_;
+    QString oldAppPath_;
+    QString oldCurrentFolder_;
+};
+
+// A JPEG file's bytes: a flat picture of the given size.
+QByteArray jpegBytes(QSize size, QColor color = QColor(90, 140, 200));
 
 }  // namespace testsupport

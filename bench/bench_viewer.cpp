@@ -1,0 +1,294 @@
+// The image viewer opening a 6000x4000 photograph with 100 legends (decode,
+// legends, fit and first paint, offscreen), set against djpeg decoding the
+// same file at full size in the same run; and a zoom step at the picture's
+// largest zoom.
+//
+// The goal is an open no slower than djpeg's full decode alone: the fitted
+// view needs only a DCT-scaled decode, and a full one waits for a zoom that
+// needs its pixels.
+
+#include "dialogs.h"
+#include "printing.h"
+#include "jpeg.h"
+#include "viewgeometry.h"
+#include "vestro_img.h"
+#include "vestro_uteis.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <QStandardPaths>
+#include <QScrollArea>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+constexpr QSize kPhotoSize(6000, 4000);
+constexpr int kLegendCount = 100;
+
+// Colour washes, sensor-like noise and hard-edged shapes: the mix of smooth
+// and busy DCT blocks that makes a photograph cost what it costs to decode.
+QImage photoLike(QSize size)
+{
+    QImage image(size, QImage::Format_RGB888);
+    quint32 state = 12345;
+    for (int y = 0; y < size.height(); ++y) {
+        uchar* row = image.scanLine(y);
+        for (int x = 0; x < size.width(); ++x) {
+            state ^= state << 13;
+            state ^= state >> 17;
+            state ^= state << 5;
+            const int grain = int(state & 15) - 8;
+            row[3 * x] = uchar(qBound(0, 40 + 180 * y / size.height() + grain, 255));
+            row[3 * x + 1] = uchar(qBound(0, 200 - 120 * x / size.width() + grain, 255));
+            row[3 * x + 2] = uchar(qBound(0, 90 + 60 * ((x / 97 + y / 131) % 3) + grain, 255));
+        }
+    }
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (int i = 0; i < 16; ++i) {
+        painter.setPen(QPen(QColor(255 - 12 * i, 20 * (i % 8), 60), 9));
+        painter.setBrush(QColor(30 + 13 * i, 150, 220 - 11 * i, 140));
+        const QRect box(size.width() * ((i * 7) % 16) / 16, size.height() * ((i * 5) % 12) / 12, size.width() / 7,
+                        size.height() / 6);
+        if (i % 2)
+            painter.drawEllipse(box);
+        else
+            painter.drawRect(box);
+    }
+    return image;
+}
+
+// A legend file like the content's: a title, the picture's own size as the
+// reference, and legends of one or two lines with leader lines, every third
+// one a link.
+QByteArray legendFile()
+{
+    QByteArray text = "BaseRes=6000,4000\r\nTitulo=Fotografia de refer\xEAncia\r\n";
+    for (int i = 0; i < kLegendCount; ++i) {
+        const int x = 300 + (i % 10) * 560;
+        const int y = 200 + (i / 10) * 380;
+        text += "{\r\nText=Legenda " + QByteArray::number(i) + (i % 2 ? "|segunda linha" : "") + "\r\n";
+        text += "LinkTo=" + (i % 3 == 0 ? "photo" : QByteArray()) + "\r\n";
+        text += "TextCenter=" + QByteArray::number(x) + "," + QByteArray::number(y) + "\r\n";
+        text += "LineCount=2\r\nLine0=" + QByteArray::number(x + 200) + "," + QByteArray::number(y + 150) +
+                "\r\nLine1=" + QByteArray::number(x - 150) + "," + QByteArray::number(y + 120) + "\r\n}\r\n";
+    }
+    return text;
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        throw std::runtime_error("cannot write " + path.toStdString());
+}
+
+// Error boxes would wait for a person; the benchmark counts them instead.
+class CountingDialogs : public platform::DialogHandler {
+public:
+    int errors = 0;
+    void messageBox(QWidget*, const QString&, const QString&, platform::MessageIcon) override { ++errors; }
+    std::optional<QString> saveFileName(QWidget*, const platform::SaveDialogOptions&) override { return std::nullopt; }
+    std::unique_ptr<platform::PrintJob> printDialog(QWidget*) override { return nullptr; }
+};
+
+// The content folder and a viewer window on screen (offscreen), made once.
+struct Fixture {
+    QTemporaryDir folder;
+    QString photo;
+    CountingDialogs dialogs;
+    // Left to the end of the process: the application object is gone before
+    // statics are destroyed, and a window must not outlive it.
+    TformImg* viewer = nullptr;
+
+    Fixture()
+    {
+        AppPath = folder.path() + QLatin1Char('/');
+        photo = AppPath + QStringLiteral("dados/img/photo.jpg");
+        writeBytes(photo, platform::encodeJpeg(photoLike(kPhotoSize), 90));
+        writeBytes(AppPath + QStringLiteral("dados/img/photo.txt"), legendFile());
+        platform::setDialogHandler(&dialogs);
+        viewer = new TformImg;
+        viewer->ImageName = QStringLiteral("photo");
+        viewer->show();
+        QCoreApplication::processEvents();
+    }
+};
+
+Fixture& fixture()
+{
+    static Fixture instance;
+    return instance;
+}
+
+// Paints what changed now, as the event loop would next.
+void paintNow(TformImg& viewer)
+{
+    viewer.iFigura->repaint();
+    QCoreApplication::processEvents();
+}
+
+// Runs djpeg to completion and adds the processor time it used (user and
+// system) to cpuMilliseconds.
+bool runDjpeg(const QString& file, double& cpuMilliseconds)
+{
+    QByteArray arguments[] = {"djpeg", "-dct", "fast", "-nosmooth", "-outfile", "/dev/null", file.toLocal8Bit()};
+    std::vector<char*> argv;
+    for (QByteArray& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    if (posix_spawnp(&child, "djpeg", nullptr, nullptr, argv.data(), environ) != 0)
+        return false;
+    int status = 0;
+    rusage usage{};
+    if (wait4(child, &status, 0, &usage) != child)
+        return false;
+    cpuMilliseconds += (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+                       (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Medians of repeated runs: the machine is shared and noisy.
+void measured(benchmark::internal::Benchmark* run)
+{
+    run->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly(true);
+}
+
+void BM_Djpeg_FullDecode(benchmark::State& state)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("djpeg")).isEmpty()) {
+        state.SkipWithError("djpeg is not installed");
+        return;
+    }
+    const QString photo = fixture().photo;
+    // The CPU column counts this process only; djpeg's own processor time is
+    // the figure to set against the viewer's CPU time on a busy machine.
+    double cpuMilliseconds = 0;
+    for (auto _ : state) {
+        if (!runDjpeg(photo, cpuMilliseconds)) {
+            state.SkipWithError("djpeg failed");
+            return;
+        }
+    }
+    state.counters["djpeg_cpu_ms"] = benchmark::Counter(cpuMilliseconds, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_Djpeg_FullDecode)->Apply(measured);
+
+// FormShow as a link or the history runs it, then the first paint.
+void BM_Viewer_OpenPhotoWith100Legends(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    TformImg& viewer = *f.viewer;
+    for (auto _ : state) {
+        viewer.ImageName = QStringLiteral("photo");
+        viewer.FormShow();
+        paintNow(viewer);
+    }
+    const QSize shown = viewer.iFigura->size();
+    if (f.dialogs.errors || Links.Count != kLegendCount || shown != FitPicture(kPhotoSize, viewer.scroll->size()).size())
+        state.SkipWithError("the photograph did not open as expected");
+    const QSize held = viewer.JPEGImage.bitmap().size();
+    state.SetLabel(QStringLiteral("%1x%2 shown from %3x%4")
+                       .arg(shown.width()).arg(shown.height()).arg(held.width()).arg(held.height()).toStdString());
+}
+BENCHMARK(BM_Viewer_OpenPhotoWith100Legends)->Apply(measured);
+
+// The sizes "+ Zoom" goes through from the fitted view; the last is the
+// largest zoom.
+std::vector<QSize> zoomSizes(TformImg& viewer)
+{
+    std::vector<QSize> sizes{viewer.iFigura->size()};
+    while (const auto next = ZoomIn(sizes.back(), viewer.PictureSize()))
+        sizes.push_back(*next);
+    return sizes;
+}
+
+// The last "+ Zoom" step, into the largest zoom, as reached by zooming in
+// step by step: the bitmap held before it is the one the previous step
+// decoded, so the step includes decoding the picture at full size.
+void BM_Viewer_ZoomStepToLargest_Stepwise(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    TformImg& viewer = *f.viewer;
+    viewer.FormShow();
+    const std::vector<QSize> sizes = zoomSizes(viewer);
+    const QSize before = sizes[sizes.size() - 2];
+    for (auto _ : state) {
+        state.PauseTiming();
+        viewer.FormShow();
+        viewer.iFigura->resize(before);
+        viewer.JPEGImage.loadFromFile(f.photo, before);
+        viewer.DrawImage();
+        paintNow(viewer);
+        state.ResumeTiming();
+
+        viewer.bMaisZoomClick();
+        paintNow(viewer);
+    }
+    if (f.dialogs.errors || viewer.iFigura->size() != sizes.back())
+        state.SkipWithError("the zoom did not reach the largest size");
+    state.SetLabel(QStringLiteral("%1x%2 to %3x%4")
+                       .arg(before.width()).arg(before.height())
+                       .arg(sizes.back().width()).arg(sizes.back().height()).toStdString());
+}
+BENCHMARK(BM_Viewer_ZoomStepToLargest_Stepwise)->Apply(measured);
+
+// Zoom steps at the largest zoom once the full picture is held (after the
+// step above, or any later one): "+ Zoom" into the largest size and "- Zoom"
+// out of it.
+void zoomStepWithFullPictureHeld(benchmark::State& state, bool zoomIn)
+{
+    Fixture& f = fixture();
+    TformImg& viewer = *f.viewer;
+    viewer.FormShow();
+    const std::vector<QSize> sizes = zoomSizes(viewer);
+    const QSize from = zoomIn ? sizes[sizes.size() - 2] : sizes.back();
+    viewer.JPEGImage.loadFromFile(f.photo);
+    for (auto _ : state) {
+        state.PauseTiming();
+        viewer.iFigura->resize(from);
+        viewer.DrawImage();
+        paintNow(viewer);
+        state.ResumeTiming();
+
+        if (zoomIn)
+            viewer.bMaisZoomClick();
+        else
+            viewer.bMenosZoomClick();
+        paintNow(viewer);
+    }
+    if (f.dialogs.errors || viewer.JPEGImage.isReduced() || viewer.iFigura->size() == from)
+        state.SkipWithError("the step did not happen with the full picture held");
+    state.SetLabel(QStringLiteral("%1x%2 to %3x%4")
+                       .arg(from.width()).arg(from.height())
+                       .arg(viewer.iFigura->width()).arg(viewer.iFigura->height()).toStdString());
+}
+
+void BM_Viewer_ZoomInToLargest_FullHeld(benchmark::State& state)
+{
+    zoomStepWithFullPictureHeld(state, true);
+}
+BENCHMARK(BM_Viewer_ZoomInToLargest_FullHeld)->Apply(measured);
+
+void BM_Viewer_ZoomOutFromLargest_FullHeld(benchmark::State& state)
+{
+    zoomStepWithFullPictureHeld(state, false);
+}
+BENCHMARK(BM_Viewer_ZoomOutFromLargest_FullHeld)->Apply(measured);
+
+}  // namespace

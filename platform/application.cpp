@@ -1,0 +1,75 @@
+#include "application.h"
+
+#include "dialogs.h"
+
+#include <QLibraryInfo>
+#include <QTranslator>
+#include <cstring>
+
+namespace platform {
+namespace {
+bool terminateAsked = false;
+}
+
+Application::Application(int& argc, char** argv)
+    : QApplication(argc, argv)
+{
+}
+
+bool Application::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& error) {
+        showErrorBox(error);
+        return false;
+    }
+}
+
+void requestTerminate()
+{
+    terminateAsked = true;
+}
+
+bool terminateRequested()
+{
+    return terminateAsked;
+}
+
+void clearTerminateRequest()
+{
+    terminateAsked = false;
+}
+
+QString missingDisplayMessage(int argc, char** argv)
+{
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS) && !defined(Q_OS_ANDROID)
+    // A platform chosen explicitly (offscreen, vnc, ...) needs no display.
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        return QString();
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)
+            return QString();
+    }
+    if (!qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        return QString();
+    const QString program = argc > 0 ? QString::fromLocal8Bit(argv[0]) : QStringLiteral("vestro");
+    return QStringLiteral("No display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set); "
+                          "run it under a virtual X server instead: xvfb-run -a ") + program;
+#else
+    Q_UNUSED(argc);
+    Q_UNUSED(argv);
+    return QString();
+#endif
+}
+
+void installPortugueseTranslations()
+{
+    auto* translator = new QTranslator(qApp);
+    if (translator->load(QStringLiteral("qtbase_pt_BR"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
+    else
+        delete translator;
+}
+
+}  // namespace platform

@@ -1,0 +1,37 @@
+#pragma once
+// The application object: the last line of defence for errors, the request to
+// end the program before its event loop runs, and the check that a display
+// exists at all.
+
+#include <QApplication>
+#include <QString>
+
+namespace platform {
+
+class Application : public QApplication {
+    Q_OBJECT
+public:
+    Application(int& argc, char** argv);
+
+    // Every event handler runs its body through guarded(); an exception that
+    // still escapes one (a handler written without it, or Qt calling back
+    // into ours) is shown in the standard error box instead of ending the
+    // program.
+    bool notify(QObject* receiver, QEvent* event) override;
+};
+
+// Asks the program to end as soon as its event loop would start; windows
+// created so far are never used.
+void requestTerminate();
+bool terminateRequested();
+void clearTerminateRequest();
+
+// Why no window can be opened here, in one line with what to do about it; empty
+// when a display is available. Checked before the application object exists,
+// because Qt ends the process when its platform plugin finds no display.
+QString missingDisplayMessage(int argc, char** argv);
+
+// Loads Qt's own Portuguese (Brazil) texts for its dialogs when installed.
+void installPortugueseTranslations();
+
+}  // namespace platform

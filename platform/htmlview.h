@@ -1,0 +1,54 @@
+#pragma once
+// The HTML view that shows a topic's text.
+//
+// It only ever shows what it is given: links never navigate, load or scroll
+// by themselves, and there is no history. A click on a link is reported with
+// the link's target exactly as the HTML writes it ("GOTO://São Paulo" stays
+// so; a URL would lower-case the scheme, encode the accent and refuse the
+// blank). Relative image references resolve against the process's current
+// folder, names matched ignoring case and "\" taken as a folder separator,
+// because the texts were written on a file system that works that way.
+
+#include <QTextBrowser>
+#include <functional>
+
+namespace platform {
+
+class HtmlView : public QTextBrowser {
+    Q_OBJECT
+public:
+    // Called when the left button is pressed and released over the same link
+    // without selecting text in between. Setting `handled` tells the view the
+    // link was dealt with; the view never follows a link itself either way.
+    using HotSpotHandler = std::function<void(const QString& src, bool& handled)>;
+
+    explicit HtmlView(QWidget* parent = nullptr);
+
+    void setHotSpotHandler(HotSpotHandler handler);
+
+    // Replaces the whole document, shows its top and selects nothing.
+    void loadFromString(const QString& html);
+
+    int selLength() const;
+    // Keeps the selection's start and sets its length (0: nothing selected).
+    void setSelLength(int length);
+    // The selection as plain text, a line break after every laid-out line.
+    QString selectedPlainText() const;
+
+protected:
+    QVariant loadResource(int type, const QUrl& name) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void applyPageFormat();
+    void reserveScrollBarWidth();
+
+    HotSpotHandler hotSpotHandler_;
+    QString pressedAnchor_;
+    bool overLink_ = false;
+};
+
+}  // namespace platform

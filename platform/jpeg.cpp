@@ -1,0 +1,409 @@
+#include "jpeg.h"
+
+#include "errors.h"
+#include "paths.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>  // jpeglib.h needs FILE declared first
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <utility>
+#include <vector>
+
+#include <jerror.h>
+#include <jpeglib.h>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+namespace platform {
+
+namespace {
+
+// libjpeg reports errors through a callback that must not return. It jumps
+// back to the C++ frame that made the call, which then throws; an exception
+// thrown from the callback itself would have to unwind through the library's
+// C frames.
+struct ErrorHandler {
+    jpeg_error_mgr manager;  // first, so the library's pointer to it is a pointer to this
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+};
+
+[[noreturn]] void jumpOut(j_common_ptr info)
+{
+    auto* handler = reinterpret_cast<ErrorHandler*>(info->err);
+    (*info->err->format_message)(info, handler->message);
+    std::longjmp(handler->jump, 1);
+}
+
+void onMessage(j_common_ptr info, int level)
+{
+    // Level -1 is a warning (corrupt data the library would step over); the
+    // first one ends the decode like an error. Higher levels are trace output.
+    if (level < 0) {
+        ++info->err->num_warnings;
+        jumpOut(info);
+    }
+}
+
+jpeg_error_mgr* installHandler(ErrorHandler& handler)
+{
+    jpeg_error_mgr* manager = jpeg_std_error(&handler.manager);
+    manager->error_exit = jumpOut;
+    manager->emit_message = onMessage;
+    handler.message[0] = '\0';
+    return manager;
+}
+
+// Runs a group of library calls; an error inside them lands here and is
+// thrown as a JpegError. The jump skips the calls' own frames, so they must
+// not own anything with a destructor: every buffer lives outside.
+template <typename Calls>
+void runGuarded(ErrorHandler& handler, Calls&& calls)
+{
+    if (setjmp(handler.jump) != 0)
+        throw JpegError(QString::fromLatin1(handler.message));
+    calls();
+}
+
+void createStruct(jpeg_decompress_struct* info) { jpeg_create_decompress(info); }
+void createStruct(jpeg_compress_struct* info) { jpeg_create_compress(info); }
+void destroyStruct(jpeg_decompress_struct* info) { jpeg_destroy_decompress(info); }
+void destroyStruct(jpeg_compress_struct* info) { jpeg_destroy_compress(info); }
+
+// Owns a jpeg_decompress_struct or jpeg_compress_struct for its whole life,
+// whatever path an error takes.
+template <typename Info>
+class LibjpegStruct {
+public:
+    LibjpegStruct()
+    {
+        std::memset(&info_, 0, sizeof info_);
+        info_.err = installHandler(handler_);
+        try {
+            run([this] { createStruct(&info_); });
+        } catch (...) {
+            destroyStruct(&info_);
+            throw;
+        }
+    }
+    ~LibjpegStruct() { destroyStruct(&info_); }
+    LibjpegStruct(const LibjpegStruct&) = delete;
+    LibjpegStruct& operator=(const LibjpegStruct&) = delete;
+
+    Info& info() { return info_; }
+    template <typename Calls>
+    void run(Calls&& calls) { runGuarded(handler_, std::forward<Calls>(calls)); }
+
+private:
+    ErrorHandler handler_;
+    Info info_;
+};
+
+using Decompressor = LibjpegStruct<jpeg_decompress_struct>;
+using Compressor = LibjpegStruct<jpeg_compress_struct>;
+
+const QSize kFullSize(std::numeric_limits<int>::max(), std::numeric_limits<int>::max());
+
+int scaledSide(int side, int eighths)
+{
+    return int((qint64(side) * eighths + 7) / 8);
+}
+
+// A 6000x4000 bitmap is 72 MB. Touching freshly mapped memory 4 KB page by
+// page costs more here than the whole decode (about 180 ms against 8 ms for
+// the same memory on 2 MB pages), so big bitmaps ask for transparent huge
+// pages. Where the kernel declines, this is an ordinary allocation.
+QImage allocateBitmap(int width, int height, QImage::Format format)
+{
+    const int bytesPerPixel = format == QImage::Format_RGB888 ? 3 : 1;
+    const qint64 bytesPerLine = (qint64(width) * bytesPerPixel + 3) & ~qint64(3);
+    const qint64 bytes = bytesPerLine * height;
+    constexpr qint64 kHugePage = qint64(2) << 20;
+    if (bytes < 4 * kHugePage || bytesPerLine > std::numeric_limits<int>::max())
+        return QImage(width, height, format);
+
+    const size_t rounded = size_t((bytes + kHugePage - 1) & ~(kHugePage - 1));
+    void* data = std::aligned_alloc(size_t(kHugePage), rounded);
+    if (!data)
+        return QImage();
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    madvise(data, rounded, MADV_HUGEPAGE);
+#endif
+    QImage image(static_cast<uchar*>(data), width, height, qsizetype(bytesPerLine), format,
+                 [](void* memory) { std::free(memory); }, data);
+    if (image.isNull())
+        std::free(data);
+    return image;
+}
+
+QList<QRgb> grayPalette()
+{
+    QList<QRgb> palette(256);
+    for (int i = 0; i < 256; ++i)
+        palette[i] = qRgb(i, i, i);
+    return palette;
+}
+
+// Decodes into target, which is reused when it has the right size and format
+// and nobody else holds it (writing into it then copies nothing), else
+// replaced by a new bitmap. On failure target holds a partial decode. Returns
+// the picture's own size.
+QSize decodeJpeg(const QByteArray& bytes, QSize minimumSize, QImage& target)
+{
+    Decompressor decompressor;
+    jpeg_decompress_struct& info = decompressor.info();
+    decompressor.run([&] {
+        jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.constData()),
+                     static_cast<unsigned long>(bytes.size()));
+        jpeg_read_header(&info, TRUE);
+    });
+
+    if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK)
+        throw JpegError(QStringLiteral("BMP output must be grayscale or RGB"));
+    const bool gray = info.jpeg_color_space == JCS_GRAYSCALE;
+    const QSize fullSize(int(info.image_width), int(info.image_height));
+    info.out_color_space = gray ? JCS_GRAYSCALE : JCS_RGB;
+    info.dct_method = JDCT_IFAST;
+    info.do_fancy_upsampling = FALSE;
+    info.quantize_colors = FALSE;
+    info.scale_num = unsigned(jpegScaleFor(fullSize, minimumSize));
+    info.scale_denom = 8;
+    decompressor.run([&] { jpeg_calc_output_dimensions(&info); });
+
+    const int width = int(info.output_width);
+    const int height = int(info.output_height);
+    const QImage::Format format = gray ? QImage::Format_Indexed8 : QImage::Format_RGB888;
+    if (target.width() != width || target.height() != height || target.format() != format || !target.isDetached()) {
+        target = QImage();  // gives its memory back before asking for more
+        target = allocateBitmap(width, height, format);
+        if (target.isNull())
+            throw JpegError(QStringLiteral("Insufficient memory for a %1x%2 picture").arg(width).arg(height));
+    }
+    if (gray)
+        target.setColorTable(grayPalette());
+
+    // The library writes straight into the bitmap's rows, as many per call as
+    // it has ready, so no row is copied.
+    std::vector<JSAMPROW> rows(static_cast<size_t>(height));
+    uchar* const first = target.bits();
+    const qsizetype stride = target.bytesPerLine();
+    for (int y = 0; y < height; ++y)
+        rows[size_t(y)] = first + y * stride;
+
+    JSAMPROW* const rowList = rows.data();
+    decompressor.run([&] {
+        jpeg_start_decompress(&info);
+        while (info.output_scanline < info.output_height)
+            jpeg_read_scanlines(&info, rowList + info.output_scanline, info.output_height - info.output_scanline);
+        // Reading on to the end marker is what reports junk between the last
+        // scan and the end of the file.
+        jpeg_finish_decompress(&info);
+    });
+    return fullSize;
+}
+
+QByteArray readWholeFile(const QString& path)
+{
+    const QString actual = resolvePath(path);
+    QFile file(actual);
+    if (QFileInfo(actual).isDir() || !file.open(QIODevice::ReadOnly))
+        throw FileOpenError(path);
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw FileOpenError(path);
+    return bytes;
+}
+
+// Collects the encoder's output in a QByteArray grown by doubling.
+struct ByteArrayDestination {
+    jpeg_destination_mgr manager;  // first, so the library's pointer to it is a pointer to this
+    QByteArray* bytes;
+    qsizetype initialSize;
+};
+
+ByteArrayDestination& destinationOf(j_compress_ptr info)
+{
+    return *reinterpret_cast<ByteArrayDestination*>(info->dest);
+}
+
+// Resizing may throw, which must not cross the library's frames: a failure
+// becomes the library's own out-of-memory error instead.
+bool resizeOutput(j_compress_ptr info, qsizetype size)
+{
+    ByteArrayDestination& destination = destinationOf(info);
+    try {
+        destination.bytes->resize(size);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+void startOutput(j_compress_ptr info)
+{
+    ByteArrayDestination& destination = destinationOf(info);
+    if (!resizeOutput(info, destination.initialSize))
+        ERREXIT1(info, JERR_OUT_OF_MEMORY, 1);
+    destination.manager.next_output_byte = reinterpret_cast<JOCTET*>(destination.bytes->data());
+    destination.manager.free_in_buffer = size_t(destination.bytes->size());
+}
+
+boolean growOutput(j_compress_ptr info)
+{
+    ByteArrayDestination& destination = destinationOf(info);
+    const qsizetype used = destination.bytes->size();
+    if (!resizeOutput(info, used * 2))
+        ERREXIT1(info, JERR_OUT_OF_MEMORY, 2);
+    destination.manager.next_output_byte = reinterpret_cast<JOCTET*>(destination.bytes->data()) + used;
+    destination.manager.free_in_buffer = size_t(destination.bytes->size() - used);
+    return TRUE;
+}
+
+void finishOutput(j_compress_ptr info)
+{
+    ByteArrayDestination& destination = destinationOf(info);
+    destination.bytes->truncate(destination.bytes->size() - qsizetype(destination.manager.free_in_buffer));
+}
+
+}  // namespace
+
+int jpegScaleFor(QSize pictureSize, QSize minimumSize)
+{
+    for (int eighths = 1; eighths < 8; ++eighths) {
+        if (scaledSide(pictureSize.width(), eighths) >= minimumSize.width()
+            && scaledSide(pictureSize.height(), eighths) >= minimumSize.height())
+            return eighths;
+    }
+    return 8;
+}
+
+void JpegImage::loadFromFile(const QString& path)
+{
+    loadFromFile(path, kFullSize);
+}
+
+void JpegImage::loadFromFile(const QString& path, QSize minimumSize)
+{
+    decode(readWholeFile(path), minimumSize);
+}
+
+void JpegImage::loadFromMemory(const QByteArray& bytes)
+{
+    decode(bytes, kFullSize);
+}
+
+void JpegImage::loadFromMemory(const QByteArray& bytes, QSize minimumSize)
+{
+    decode(bytes, minimumSize);
+}
+
+void JpegImage::decode(const QByteArray& bytes, QSize minimumSize)
+{
+    if (bytes.isEmpty()) {
+        clear();
+        return;
+    }
+    const QSize fullSize = decodeJpeg(bytes, minimumSize, spare_);
+    // Only a complete decode gets here, so the previous picture is replaced
+    // all at once or not at all; its memory becomes the next decode's target.
+    bitmap_.swap(spare_);
+    fullSize_ = fullSize;
+    source_ = isReduced() ? bytes : QByteArray();
+}
+
+void JpegImage::ensureResolution(QSize needed)
+{
+    if (!isReduced() || (bitmap_.width() >= needed.width() && bitmap_.height() >= needed.height()))
+        return;
+    decodeJpeg(source_, needed, spare_);
+    bitmap_.swap(spare_);
+    if (!isReduced())
+        source_ = QByteArray();
+}
+
+void JpegImage::ensureFullSize()
+{
+    ensureResolution(kFullSize);
+}
+
+void JpegImage::clear()
+{
+    bitmap_ = QImage();
+    spare_ = QImage();
+    fullSize_ = QSize(0, 0);
+    source_ = QByteArray();
+}
+
+QByteArray encodeJpeg(const QImage& image, int quality)
+{
+    const QImage rgb = image.format() == QImage::Format_RGB888 ? image : image.convertToFormat(QImage::Format_RGB888);
+    const int height = rgb.height();
+    std::vector<JSAMPROW> rows(static_cast<size_t>(std::max(height, 1)));
+    for (int y = 0; y < height; ++y)
+        rows[size_t(y)] = const_cast<JSAMPROW>(rgb.constScanLine(y));  // the library only reads them
+
+    QByteArray bytes;
+    // Quality 65 gives well under half a byte per pixel for photographs, so
+    // this seldom grows; pages beyond the written part are never touched.
+    ByteArrayDestination destination{{}, &bytes, std::max<qsizetype>(qsizetype(rgb.width()) * height / 2, 16384)};
+    destination.manager.init_destination = startOutput;
+    destination.manager.empty_output_buffer = growOutput;
+    destination.manager.term_destination = finishOutput;
+
+    Compressor compressor;
+    jpeg_compress_struct& info = compressor.info();
+    JSAMPROW* const rowList = rows.data();
+    compressor.run([&] {
+        info.dest = &destination.manager;
+        info.image_width = JDIMENSION(rgb.width());
+        info.image_height = JDIMENSION(height);
+        info.input_components = 3;
+        info.in_color_space = JCS_RGB;
+        jpeg_set_defaults(&info);
+        jpeg_set_quality(&info, quality, TRUE);
+        info.dct_method = JDCT_IFAST;
+        info.optimize_coding = FALSE;
+        info.comp_info[0].h_samp_factor = 2;
+        info.comp_info[0].v_samp_factor = 2;
+        for (int c = 1; c < 3; ++c) {
+            info.comp_info[c].h_samp_factor = 1;
+            info.comp_info[c].v_samp_factor = 1;
+        }
+        jpeg_start_compress(&info, TRUE);
+        while (info.next_scanline < info.image_height)
+            jpeg_write_scanlines(&info, rowList + info.next_scanline, info.image_height - info.next_scanline);
+        jpeg_finish_compress(&info);
+    });
+    return bytes;
+}
+
+void saveJpeg(const QImage& image, const QString& path, int quality)
+{
+    // Encoded before the file is touched, so an encoder failure leaves no trace.
+    const QByteArray bytes = encodeJpeg(image, quality);
+
+    // Writing through a temporary file would also replace a read-only file;
+    // such a file refuses to be overwritten, as a truncating write would.
+    const QFileInfo target(path);
+    if (target.exists() && (target.isDir() || !target.isWritable()))
+        throw FileCreateError(path);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw FileCreateError(path);
+    // flush() before commit(): Qt 6.4's commit() still succeeds when the
+    // buffered write fails on closing (a full disk), keeping a cut-off file.
+    if (file.write(bytes) != bytes.size() || !file.flush() || !file.commit())
+        throw FileCreateError(path);
+}
+
+}  // namespace platform

@@ -1,0 +1,22 @@
+#pragma once
+// Where the thumbnails of a gallery go, left to right in rows.
+//
+// Rows start at (5, 5); a thumbnail is followed on its row by the next one,
+// 5 pixels on, when two of its own width would still end left of the pane's
+// width less 20; otherwise the next row starts below this thumbnail and its
+// caption, 13 pixels on. Each caption sits 3 pixels under its thumbnail.
+// The rule looks only at the current thumbnail, which is right for the equal
+// sizes a gallery has:
+//   120x90, caption 42, pane 447 -> (5,5) (130,5) (255,5) (5,150) ...
+//   (the test for the third: 255 + 2*120 + 5 = 500, not < 427)
+
+#include <QPoint>
+#include <QSize>
+#include <vector>
+
+struct ThumbnailSpot {
+    QPoint image;
+    QPoint caption;
+};
+
+std::vector<ThumbnailSpot> LayoutThumbnails(const std::vector<QSize>& sizes, int captionHeight, int paneWidth);

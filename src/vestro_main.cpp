@@ -1,0 +1,502 @@
+#include "vestro_main.h"
+
+#include "ansi.h"
+#include "cursors.h"
+#include "dialogs.h"
+#include "application.h"
+#include "htmlview.h"
+#include "paths.h"
+#include "shell.h"
+#include "textfile.h"
+#include "textoutput.h"
+#include "vestro_uteis.h"
+#include "widgets.h"
+#include "windowrules.h"
+
+#include <QDir>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+TformVestro* formVestro = nullptr;
+
+namespace {
+
+const QString kTextoExplicativo = QStringLiteral("Texto Explicativo");
+const QString kImagensDeReferencia = QStringLiteral("Imagens de Referência");
+const QString kGotoPrefix = QStringLiteral("GOTO://");
+const QString kLowColorMessage = QStringLiteral(
+    "Para funcionar adequadamente, este programa precisa de vídeo com cores em 16 bits ou mais. "
+    "Verifique as preferências de vídeo no Painel de Controle e tente novamente");
+const QString kNoBrowserMessage =
+    QStringLiteral("Para visitar sites da Internet é necessário ter o Internet Explorer instalado");
+
+constexpr int kHistoryLimit = 100;
+constexpr double kFewestColors = 256;
+constexpr QPoint kHandHotSpot{6, 0};
+constexpr int kSairRightGap = 15;
+
+const QColor kPanelColor(0xF9, 0xE3, 0xE3);
+const QColor kCaptionColor(0xEC, 0xB0, 0xB0);
+const QColor kButtonTextColor(0x7B, 0x1A, 0x1A);
+
+// Fonts are designed by character height in pixels, not points, so the window
+// looks the same whatever the screen's resolution claims.
+QFont pixelFont(const QString& family, int pixels, bool bold = false)
+{
+    QFont font(family);
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
+}
+
+void paint(QWidget* widget, QColor background, QColor text = Qt::black)
+{
+    QPalette colors = widget->palette();
+    colors.setColor(QPalette::Window, background);
+    colors.setColor(QPalette::WindowText, text);
+    widget->setPalette(colors);
+    widget->setAutoFillBackground(true);
+}
+
+QVBoxLayout* column(QWidget* owner, int border)
+{
+    auto* layout = new QVBoxLayout(owner);
+    layout->setContentsMargins(border, border, border, border);
+    layout->setSpacing(0);
+    return layout;
+}
+
+QLabel* captionPanel(const QString& text, QWidget* parent)
+{
+    auto* panel = new QLabel(text, parent);
+    panel->setTextFormat(Qt::PlainText);
+    panel->setFixedHeight(25);
+    panel->setIndent(4);
+    panel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    panel->setFont(pixelFont(QStringLiteral("Arial"), 16, true));
+    paint(panel, kCaptionColor);
+    return panel;
+}
+
+platform::ClickableLabel* buttonLabel(const QString& text, QWidget* parent)
+{
+    auto* label = new platform::ClickableLabel(text, parent);
+    label->setFont(pixelFont(QStringLiteral("Arial"), 19, true));
+    paint(label, kPanelColor, kButtonTextColor);
+    label->setAutoFillBackground(false);
+    label->adjustSize();
+    platform::cursors::useCursor(label, platform::cursors::Hand);
+    return label;
+}
+
+}  // namespace
+
+TformVestro::TformVestro(QWidget* parent)
+    : QWidget(parent)
+{
+    buildLayout();
+    platform::guarded([this] { FormCreate(); });
+}
+
+TformVestro::~TformVestro()
+{
+    // The gallery's page goes with the scroll box, its parent.
+    Thumbs.clear();
+    if (formVestro == this)
+        formVestro = nullptr;
+}
+
+// ---- Layout -----------------------------------------------------------------
+
+void TformVestro::buildLayout()
+{
+    setObjectName(QStringLiteral("formVestro"));
+    paint(this, kPanelColor);
+    auto* outer = column(this, 0);
+    buildTopPanel();
+    outer->addWidget(pTop);
+
+    auto* middle = new QHBoxLayout;
+    middle->setContentsMargins(0, 0, 0, 0);
+    middle->setSpacing(0);
+    buildLeftPanel();
+    buildClientPanel();
+    middle->addWidget(pLeft);
+    middle->addWidget(pClient, 1);
+    outer->addLayout(middle, 1);
+
+    buildBottomPanel();
+    outer->addWidget(pBottom);
+}
+
+void TformVestro::buildTopPanel()
+{
+    pTop = new QWidget(this);
+    pTop->setFixedHeight(117);
+    paint(pTop, kPanelColor);
+
+    iLogo = new QLabel(pTop);
+    const QPixmap banner(QStringLiteral(":/banner_main"));
+    if (!banner.isNull()) {
+        iLogo->setPixmap(banner);
+        iLogo->resize(banner.size());
+    }
+
+    htmlPrint = new platform::HtmlView(pTop);
+    htmlPrint->hide();
+    SetUpPrintView(*htmlPrint);
+}
+
+void TformVestro::buildLeftPanel()
+{
+    pLeft = new QWidget(this);
+    pLeft->setFixedWidth(177);
+    paint(pLeft, kPanelColor);
+    auto* layout = column(pLeft, 4);
+
+    pTopicos = captionPanel(QStringLiteral("Tópicos"), pLeft);
+    layout->addWidget(pTopicos);
+
+    Topicos = new QTreeWidget(pLeft);
+    Topicos->setHeaderHidden(true);
+    Topicos->setColumnCount(1);
+    Topicos->setFrameShape(QFrame::NoFrame);
+    Topicos->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Topicos->setSelectionMode(QAbstractItemView::SingleSelection);
+    Topicos->setIndentation(19);
+    Topicos->setFont(pixelFont(QStringLiteral("MS Sans Serif"), 11));
+    QPalette colors = Topicos->palette();
+    colors.setColor(QPalette::Base, Qt::white);
+    colors.setColor(QPalette::Text, Qt::black);
+    // The selection stays as visible when the tree loses the focus to the text.
+    for (const QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
+        colors.setColor(QPalette::Inactive, role, colors.color(QPalette::Active, role));
+    Topicos->setPalette(colors);
+    Topicos->viewport()->installEventFilter(this);
+    layout->addWidget(Topicos, 1);
+
+    connect(Topicos, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* current) { platform::guarded([&] { TopicosChange(current); }); });
+}
+
+void TformVestro::buildClientPanel()
+{
+    pClient = new QWidget(this);
+    paint(pClient, kPanelColor);
+    auto* clientLayout = column(pClient, 4);
+
+    pArea = new QWidget(pClient);
+    paint(pArea, Qt::white);
+    clientLayout->addWidget(pArea);
+    auto* areaLayout = column(pArea, 0);
+
+    pTitulo = captionPanel(QStringLiteral("pTitulo"), pArea);
+    areaLayout->addWidget(pTitulo);
+    bBack = new platform::ClickableLabel(QStringLiteral("Tópico Anterior"), pTitulo);
+    bBack->setFont(pixelFont(QStringLiteral("Arial"), 13, true));
+    bBack->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    platform::cursors::useCursor(bBack, platform::cursors::Hand);
+    bBack->hide();
+    auto* titleLayout = new QHBoxLayout(pTitulo);
+    titleLayout->setContentsMargins(0, 0, 8, 0);
+    titleLayout->addStretch(1);
+    titleLayout->addWidget(bBack);
+    connect(bBack, &platform::ClickableLabel::clicked, this, [this] { platform::guarded([this] { bBackClick(); }); });
+
+    Shape = new QWidget(pArea);
+    Shape->setFixedHeight(4);
+    paint(Shape, Qt::white);
+    areaLayout->addWidget(Shape);
+
+    pItems = new QWidget(pArea);
+    paint(pItems, Qt::white);
+    areaLayout->addWidget(pItems, 1);
+    auto* itemsLayout = column(pItems, 0);
+
+    lTitulo = new QLabel(QStringLiteral("Clique em uma das imagens para vê-la em detalhes"), pItems);
+    lTitulo->setTextFormat(Qt::PlainText);
+    lTitulo->setFixedHeight(25);
+    lTitulo->setAlignment(Qt::AlignCenter);
+    lTitulo->setFont(pixelFont(QStringLiteral("Arial"), 13, true));
+    lTitulo->hide();
+    itemsLayout->addWidget(lTitulo);
+
+    scroll = new QScrollArea(pItems);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(false);
+    paint(scroll->viewport(), Qt::white);
+    scroll->hide();
+    itemsLayout->addWidget(scroll, 1);
+
+    html = new platform::HtmlView(pItems);
+    html->setHotSpotHandler([this](const QString& src, bool& handled) {
+        platform::guarded([&] { htmlHotSpotClick(html, src, handled); });
+    });
+    itemsLayout->addWidget(html, 1);
+}
+
+void TformVestro::buildBottomPanel()
+{
+    pBottom = new QWidget(this);
+    pBottom->setFixedHeight(31);
+    paint(pBottom, kPanelColor);
+
+    bImprimir = buttonLabel(QStringLiteral("Imprimir"), pBottom);
+    bCopiar = buttonLabel(QStringLiteral("Copiar"), pBottom);
+    bExportar = buttonLabel(QStringLiteral("Exportar"), pBottom);
+    bSair = buttonLabel(QStringLiteral("Sair"), pBottom);
+    int x = 8;
+    for (QLabel* label : {bImprimir, bCopiar, bExportar}) {
+        label->move(x, 4);
+        x += label->width() + 24;
+    }
+    bSair->move(kCreatedOuterSize.width() - bSair->width() - kSairRightGap, 4);
+
+    const auto bind = [this](platform::ClickableLabel* label, void (TformVestro::*handler)()) {
+        connect(label, &platform::ClickableLabel::clicked, this,
+                [this, handler] { platform::guarded([this, handler] { (this->*handler)(); }); });
+    };
+    bind(bImprimir, &TformVestro::bImprimirClick);
+    bind(bCopiar, &TformVestro::bCopiarClick);
+    bind(bExportar, &TformVestro::bExportarClick);
+    bind(bSair, &TformVestro::bSairClick);
+}
+
+// ---- Creation -----------------------------------------------------------------
+
+void TformVestro::FormCreate()
+{
+    ApplyWindowSizeRules(this);
+    TopicHistory.clear();
+    Texts = SectionFile::fromFile(AppPath + QStringLiteral("dados/textos.txt"));
+    setWindowTitle(platform::applicationTitle());
+    try {
+        SetTreeToolTips(false);
+    } catch (...) {
+        // Tool tips are a nicety; the program works the same without this step.
+    }
+
+    if (ScreenColorCount(this) <= kFewestColors) {
+        platform::showMessage(this, kLowColorMessage, platform::MessageIcon::Error);
+        platform::requestTerminate();
+        return;
+    }
+
+    if (const auto hand = platform::cursors::loadCursorResource(QStringLiteral(":/MAO"), kHandHotSpot))
+        platform::cursors::setCursorSlot(platform::cursors::Hand, *hand);
+
+    ImageIndex = SectionFile::fromFile(AppPath + QStringLiteral("dados/imagens.txt"));
+    ImageNames.clear();
+    BuildTopicTree(platform::readLines(AppPath + QStringLiteral("dados/topicos.txt")));
+}
+
+void TformVestro::SetTreeToolTips(bool enabled)
+{
+    treeToolTips_ = enabled;
+}
+
+// ---- Content look-ups -----------------------------------------------------------
+
+QString TformVestro::GetTopicText(const QString& title)
+{
+    setOutputLabelsVisible(true);
+    return Texts.body(title);
+}
+
+void TformVestro::LoadImageList(const QString& title)
+{
+    ImageNames.clear();
+    const QString body = ImageIndex.bodyIgnoringCase(title);
+    const QString names = platform::ansi::trim(body);
+    if (names.isEmpty())
+        return;
+    const QString imageFolder = AppPath + QStringLiteral("dados/img");
+    ImageNames = PictureNamesOfBody(body, imageFolder);
+    if (names == QLatin1String("*"))
+        QDir::setCurrent(platform::resolvePath(imageFolder));
+}
+
+// ---- Tree ---------------------------------------------------------------------
+
+void TformVestro::BuildTopicTree(const QStringList& topicLines)
+{
+    Topicos->clear();
+    // The nodes go into the tree in one step, which for thousands of topics is
+    // far cheaper than one at a time; a failing look-up still leaves the nodes
+    // made so far in the tree, the failing topic's node included.
+    QList<QTreeWidgetItem*> nodes;
+    try {
+        for (const TopicEntry& topic : ParseTopicList(topicLines)) {
+            auto* node = new QTreeWidgetItem(QStringList{topic.title});
+            nodes.append(node);
+            LoadImageList(topic.title);
+            if (!ImageNames.isEmpty() && !topic.marked) {
+                node->addChild(new QTreeWidgetItem(QStringList{kTextoExplicativo}));
+                node->addChild(new QTreeWidgetItem(QStringList{kImagensDeReferencia}));
+            }
+        }
+    } catch (...) {
+        Topicos->addTopLevelItems(nodes);
+        throw;
+    }
+    Topicos->addTopLevelItems(nodes);
+}
+
+QTreeWidgetItem* TformVestro::FindNode(const QString& text) const
+{
+    const QString wanted = platform::ansi::upperCase(text);
+    for (int i = 0; i < Topicos->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* node = Topicos->topLevelItem(i);
+        if (platform::ansi::upperCase(node->text(0)) == wanted)
+            return node;
+        for (int c = 0; c < node->childCount(); ++c) {
+            if (platform::ansi::upperCase(node->child(c)->text(0)) == wanted)
+                return node->child(c);
+        }
+    }
+    return nullptr;
+}
+
+void TformVestro::selectNode(QTreeWidgetItem* node)
+{
+    Topicos->setCurrentItem(node);
+}
+
+// ---- Event handlers -------------------------------------------------------------
+
+void TformVestro::TopicosChange(QTreeWidgetItem* node)
+{
+    if (!node)
+        return;
+    bBack->setVisible(!TopicHistory.isEmpty());
+    lTitulo->hide();
+    html->hide();
+    scroll->hide();
+    FreeThumbnails();
+
+    QString kind;
+    if (node->childCount() > 0) {
+        kind = node->child(0)->text(0);
+        node->setExpanded(true);
+    } else {
+        kind = node->text(0);
+    }
+
+    if (kind == kTextoExplicativo) {
+        if (node->parent())
+            node = node->parent();
+        pTitulo->setText(node->text(0));
+        showTopicText();
+    } else if (kind != kImagensDeReferencia) {
+        pTitulo->setText(kind);
+        LoadImageList(pTitulo->text());
+        if (ImageNames.isEmpty())
+            showTopicText();
+        else
+            ShowThumbnails();
+    } else {
+        if (node->parent())
+            node = node->parent();
+        pTitulo->setText(node->text(0));
+        LoadImageList(pTitulo->text());
+        ShowThumbnails();
+    }
+}
+
+void TformVestro::showTopicText()
+{
+    html->loadFromString(GetTopicText(pTitulo->text()));
+    html->show();
+}
+
+void TformVestro::TopicosMouseDown()
+{
+    TopicHistory.clear();
+    bBack->hide();
+}
+
+void TformVestro::htmlHotSpotClick(QObject* /*Sender*/, const QString& SRC, bool& Handled)
+{
+    Handled = true;
+    if (platform::ansi::upperCase(SRC.left(kGotoPrefix.size())) != kGotoPrefix) {
+        if (!platform::shell::openOutsideAddress(SRC))
+            platform::showMessage(this, kNoBrowserMessage, platform::MessageIcon::Error);
+        return;
+    }
+    TopicHistory.append(pTitulo->text());
+    if (TopicHistory.size() > kHistoryLimit)
+        TopicHistory.removeFirst();
+    if (QTreeWidgetItem* node = FindNode(SRC.mid(kGotoPrefix.size())))
+        selectNode(node);
+}
+
+void TformVestro::bBackClick()
+{
+    if (TopicHistory.isEmpty())
+        return;
+    const QString title = TopicHistory.takeLast();
+    if (QTreeWidgetItem* node = FindNode(title))
+        selectNode(node);
+}
+
+void TformVestro::bSairClick()
+{
+    close();
+}
+
+void TformVestro::FormResize()
+{
+    bSair->move(width() - bSair->width() - kSairRightGap, bSair->y());
+    if (!scroll->isHidden()) {
+        scroll->horizontalScrollBar()->setValue(0);
+        scroll->verticalScrollBar()->setValue(0);
+        ArrangeThumbnails();
+    }
+}
+
+void TformVestro::setOutputLabelsVisible(bool visible)
+{
+    for (QWidget* label : {static_cast<QWidget*>(bImprimir), static_cast<QWidget*>(bExportar), static_cast<QWidget*>(bCopiar)})
+        label->setVisible(visible);
+}
+
+// ---- Qt events ------------------------------------------------------------------
+
+void TformVestro::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    platform::guarded([this] { FormResize(); });
+}
+
+bool TformVestro::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate)
+        ApplyActivationRule(this);
+    return QWidget::event(event);
+}
+
+bool TformVestro::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Topicos->viewport()) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            platform::guarded([this] { TopicosMouseDown(); });
+            break;
+        case QEvent::ToolTip:
+            if (!treeToolTips_)
+                return true;
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,128 @@
+#pragma once
+// The main window: the topic tree on the left; on the right the selected
+// topic's text or its gallery of thumbnails; the output labels below.
+
+#include "content.h"
+#include "jpeg.h"
+
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+class QLabel;
+class QScrollArea;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace platform {
+class ClickableCaption;
+class ClickableImage;
+class ClickableLabel;
+class HtmlView;
+}  // namespace platform
+
+// One picture of the gallery: its thumbnail and the caption under it. The
+// caption is missing while the thumbnail's picture is still being loaded.
+struct TThumb {
+    platform::ClickableImage* Image = nullptr;
+    platform::ClickableCaption* Caption = nullptr;
+};
+
+class TformVestro : public QWidget {
+    Q_OBJECT
+public:
+    explicit TformVestro(QWidget* parent = nullptr);
+    ~TformVestro() override;
+
+    // ---- Components ------------------------------------------------------
+    QWidget* pTop = nullptr;
+    QLabel* iLogo = nullptr;
+    platform::HtmlView* htmlPrint = nullptr;  // never shown: lays out text for printing
+    QWidget* pLeft = nullptr;
+    QLabel* pTopicos = nullptr;
+    QTreeWidget* Topicos = nullptr;
+    QWidget* pClient = nullptr;
+    QWidget* pArea = nullptr;
+    QLabel* pTitulo = nullptr;
+    platform::ClickableLabel* bBack = nullptr;
+    QWidget* Shape = nullptr;
+    QWidget* pItems = nullptr;
+    QLabel* lTitulo = nullptr;
+    QScrollArea* scroll = nullptr;
+    platform::HtmlView* html = nullptr;
+    QWidget* pBottom = nullptr;
+    platform::ClickableLabel* bImprimir = nullptr;
+    platform::ClickableLabel* bCopiar = nullptr;
+    platform::ClickableLabel* bExportar = nullptr;
+    platform::ClickableLabel* bSair = nullptr;
+    platform::JpegImage JPEGImage;
+
+    // ---- Content and state -------------------------------------------------
+    SectionFile Texts;        // "textos.txt"
+    SectionFile ImageIndex;   // "imagens.txt"
+    QStringList ImageNames;   // pictures of the topic last looked up, gallery order
+    QStringList TopicHistory; // topics a "GOTO://" link was followed from, oldest first
+    std::vector<TThumb> Thumbs;
+
+    // Opens the viewer on a picture. Empty: the viewer window, modally.
+    std::function<void(const QString& imageName)> OpenViewer;
+
+    // ---- Content look-ups ------------------------------------------------
+    // The topic's HTML text (empty without a section); makes the output labels
+    // visible, since a text is about to be on display.
+    QString GetTopicText(const QString& title);
+    // ImageNames := the topic's pictures; a "*" list names every picture of
+    // the image folder and makes that folder the current one, which relative
+    // images in texts resolve against.
+    void LoadImageList(const QString& title);
+
+    // ---- Tree ------------------------------------------------------------
+    void BuildTopicTree(const QStringList& topicLines);
+    // The first node, in fully expanded order, whose text equals `text`
+    // ignoring case; nullptr when none does.
+    QTreeWidgetItem* FindNode(const QString& text) const;
+
+    // ---- Gallery ---------------------------------------------------------
+    void ShowThumbnails();
+    // The "Titulo" of a legend file's bytes, as platform::valueOf finds it in
+    // the file's lines (untrimmed), decoding no more than that line: a
+    // gallery reads a hundred legend files at once.
+    static QString ThumbnailTitle(const QByteArray& legendFile);
+    void ArrangeThumbnails();
+    void FreeThumbnails();
+
+    // ---- Event handlers --------------------------------------------------
+    void FormCreate();
+    // Step of the creation: the tree's own tool tips for long item texts.
+    void SetTreeToolTips(bool enabled);
+    void FormResize();
+    void TopicosChange(QTreeWidgetItem* node);
+    void TopicosMouseDown();
+    void htmlHotSpotClick(QObject* Sender, const QString& SRC, bool& Handled);
+    void bBackClick();
+    void bSairClick();
+    void ThumbnailClick(QObject* Sender);
+    void bImprimirClick();
+    void bCopiarClick();
+    void bExportarClick();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildLayout();
+    void buildTopPanel();
+    void buildLeftPanel();
+    void buildClientPanel();
+    void buildBottomPanel();
+    void showTopicText();
+    void selectNode(QTreeWidgetItem* node);
+    void setOutputLabelsVisible(bool visible);
+
+    bool treeToolTips_ = true;
+};
+
+extern TformVestro* formVestro;

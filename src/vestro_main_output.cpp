@@ -1,0 +1,60 @@
+// The main window's text output: "Imprimir", "Copiar" and "Exportar".
+
+#include "vestro_main.h"
+
+#include "clipboard.h"
+#include "dialogs.h"
+#include "htmlview.h"
+#include "printing.h"
+#include "textfile.h"
+#include "textoutput.h"
+
+#include <QLabel>
+#include <QScrollBar>
+
+void TformVestro::bImprimirClick()
+{
+    try {
+        std::unique_ptr<platform::PrintJob> job = platform::askPrinter(this);
+        if (!job)
+            return;
+        htmlPrint->loadFromString(GetTopicText(pTitulo->text()));
+        htmlPrint->selectAll();
+        const QStringList body = platform::splitLines(htmlPrint->selectedPlainText());
+        PrintTextLines(*job, PrintedLines(pTitulo->text(), body));
+    } catch (const std::exception&) {
+        platform::showMessage(this, QStringLiteral("Erro de impressão"), platform::MessageIcon::Error);
+    }
+}
+
+void TformVestro::bCopiarClick()
+{
+    // The view is hidden while its text is taken, so a selection made only
+    // for copying is never seen; the reader's place in the text stays.
+    const int scrolledTo = html->verticalScrollBar()->value();
+    const bool focused = html->hasFocus();
+    html->hide();
+    if (html->selLength() != 0) {
+        platform::clipboard::setText(html->selectedPlainText());
+    } else {
+        html->selectAll();
+        platform::clipboard::setText(html->selectedPlainText());
+        html->setSelLength(0);
+    }
+    html->show();
+    html->verticalScrollBar()->setValue(scrolledTo);
+    if (focused)
+        html->setFocus();
+}
+
+void TformVestro::bExportarClick()
+{
+    platform::SaveDialogOptions options;
+    options.filter = QStringLiteral("Arquivo HTML|*.htm");
+    options.defaultExtension = QStringLiteral("htm");
+    const std::optional<QString> fileName = platform::askSaveFileName(this, options);
+    if (!fileName)
+        return;
+    // writeLines puts the file in place only once it is complete.
+    platform::writeLines(ExportedHtmlLines(pTitulo->text(), GetTopicText(pTitulo->text())), *fileName);
+}

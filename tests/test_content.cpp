@@ -1,0 +1,401 @@
+#include "content.h"
+
+#include "ansi.h"
+#include "errors.h"
+#include "textfile.h"
+#include "testsupport.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <random>
+
+using platform::ansi::upperCase;
+
+namespace {
+
+QString u(const char16_t* text)
+{
+    return QString::fromUtf16(text);
+}
+
+QStringList lines(std::initializer_list<const char16_t*> texts)
+{
+    QStringList result;
+    for (const char16_t* text : texts)
+        result.append(u(text));
+    return result;
+}
+
+// The look-up as plainly stated: the first occurrence of the whole header,
+// anywhere in the joined text, the body cut at the next "[".
+QString plainBody(const QString& joined, const QString& title, bool ignoringCase)
+{
+    const QString header = QLatin1Char('[') + (ignoringCase ? upperCase(title) : title) + QLatin1Char(']');
+    const qsizetype at = (ignoringCase ? upperCase(joined) : joined).indexOf(header);
+    if (at < 0)
+        return QString();
+    const qsizetype start = at + header.size();
+    const qsizetype next = joined.indexOf(QLatin1Char('['), start);
+    return joined.mid(start, next < 0 ? -1 : next - start);
+}
+
+std::string show(const QString& text)
+{
+    QString shown = text;
+    shown.replace(QLatin1String("\r"), QLatin1String("\\r")).replace(QLatin1String("\n"), QLatin1String("\\n"));
+    return shown.toStdString();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Topic list
+
+TEST(TopicList, keepsTitlesInOrderAndSkipsEmptyAndCommentLines)
+{
+    const std::vector<TopicEntry> topics = ParseTopicList(lines({
+        u"; comentário",
+        u"",
+        u"Rios",
+        u"*Mapa do Brasil",
+        u" Serra",
+        u"Água",
+        u";",
+        u"*",
+        u"**Duas",
+        u"Rios; e lagos",
+        u"  ",
+        u"A*",
+    }));
+    struct Expected {
+        const char16_t* title;
+        bool marked;
+    };
+    const Expected expected[] = {
+        {u"Rios", false},
+        {u"Mapa do Brasil", true},
+        {u" Serra", false},  // not trimmed
+        {u"Água", false},
+        {u"", true},  // a lone "*" still names a topic
+        {u"*Duas", true},  // only the first "*" is a mark
+        {u"Rios; e lagos", false},
+        {u"  ", false},  // blanks are not an empty line
+        {u"A*", false},
+    };
+    ASSERT_EQ(topics.size(), std::size(expected));
+    for (size_t i = 0; i < topics.size(); ++i) {
+        EXPECT_EQ(topics[i].title, u(expected[i].title)) << i;
+        EXPECT_EQ(topics[i].marked, expected[i].marked) << i;
+    }
+}
+
+TEST(TopicList, onlyCommentsGiveNoTopics)
+{
+    EXPECT_TRUE(ParseTopicList(lines({u"; um", u";dois", u"", u";"})).empty());
+    EXPECT_TRUE(ParseTopicList({}).empty());
+}
+
+// ---------------------------------------------------------------------------
+// Section look-ups on lines in memory
+
+TEST(SectionFile, findsBodiesCaseSensitively)
+{
+    const SectionFile texts(lines({u"[A]", u"<p>x</p>", u"[B]", u"<p>y</p>"}));
+    struct Case {
+        const char16_t* title;
+        const char16_t* body;
+    };
+    const Case cases[] = {
+        {u"A", u"\r\n<p>x</p>\r\n"},
+        {u"B", u"\r\n<p>y</p>\r\n"},  // the last line ends with CR LF too
+        {u"a", u""},                    // case-sensitive
+        {u"C", u""},
+        {u"", u""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(texts.body(u(c.title)), u(c.body)) << show(u(c.title));
+    EXPECT_EQ(texts.joined(), u(u"[A]\r\n<p>x</p>\r\n[B]\r\n<p>y</p>\r\n"));
+}
+
+TEST(SectionFile, findsHeadersAsSubstringsFirstOccurrenceFirst)
+{
+    const SectionFile file(lines({
+        u"[Rios do Sul]", u"sul",
+        u"[Rios]", u"rios",
+        u"intro [Serra] <b>x</b>", u"serra",
+        u"[Rios]", u"again",
+        u"[Vale]",
+        u"[Mar]  ",
+        u"[ Lago ]", u"lago",
+    }));
+    struct Case {
+        const char16_t* title;
+        const char16_t* body;
+    };
+    const Case cases[] = {
+        {u"Rios", u"\r\nrios\r\nintro "},        // not "[Rios do Sul]"; the first "[Rios]"; cut at the next "["
+        {u"Rios do Sul", u"\r\nsul\r\n"},
+        {u"Serra", u" <b>x</b>\r\nserra\r\n"},  // not at line start; the body runs on in the line
+        {u"Vale", u"\r\n"},                      // an empty section
+        {u"Mar", u"  \r\n"},
+        {u"Lago", u""},
+        {u" Lago ", u"\r\nlago\r\n"},
+        {u"Rios do", u""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(file.body(u(c.title)), u(c.body)) << show(u(c.title));
+        EXPECT_EQ(file.bodyIgnoringCase(u(c.title)), u(c.body)) << show(u(c.title));
+    }
+}
+
+TEST(SectionFile, ignoringCaseMatchesAccentedCapitalsAndKeepsTheBodyAsWritten)
+{
+    const SectionFile images(lines({u"[Água]", u"Agua1", u"agua2", u"[ÁGUA]", u"outra", u"[Œuvre Š]", u"obra"}));
+    struct Case {
+        const char16_t* title;
+        const char16_t* body;
+    };
+    const Case cases[] = {
+        {u"ÁGUA", u"\r\nAgua1\r\nagua2\r\n"},
+        {u"água", u"\r\nAgua1\r\nagua2\r\n"},  // the first of the two headers
+        {u"AGUA", u""},                         // an accent is not a case
+        {u"œuvre š", u"\r\nobra\r\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(images.bodyIgnoringCase(u(c.title)), u(c.body)) << show(u(c.title));
+    EXPECT_EQ(images.body(u(u"ÁGUA")), u(u"\r\noutra\r\n"));
+}
+
+// Titles are expected to hold no brackets, but a title that does must still
+// find what a plain search for its header finds.
+TEST(SectionFile, titlesWithBracketsFindWhatAPlainSearchFinds)
+{
+    const SectionFile file(lines({u"[A[B]", u"x", u"[B]", u"y", u"[C]]", u"z", u"[]", u"empty", u"[D]", u"[", u"w"}));
+    struct Case {
+        const char16_t* title;
+        const char16_t* body;
+    };
+    const Case cases[] = {
+        {u"A[B", u"\r\nx\r\n"},
+        {u"a[b", u"\r\nx\r\n"},
+        {u"B", u"\r\nx\r\n"},  // "[B]" first occurs inside "[A[B]"
+        {u"C]", u"\r\nz\r\n"},
+        {u"C", u"]\r\nz\r\n"},
+        {u"", u"\r\nempty\r\n"},
+        {u"]", u""},
+        {u"D]\r\n", u""},
+        {u"D", u"\r\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(file.bodyIgnoringCase(u(c.title)), u(c.body)) << show(u(c.title));
+    EXPECT_EQ(file.body(u(u"A[B")), u(u"\r\nx\r\n"));
+    EXPECT_EQ(file.body(u(u"a[b")), QString());
+}
+
+// The look-ups answer from an index built once; whatever the text, they must
+// answer as the plain search does, also when called in any order.
+TEST(SectionFile, indexedLookUpsAgreeWithThePlainSearch)
+{
+    const QString alphabet = u(u"[[]]aAáÁbB \r\n");
+    std::mt19937 random(20240611);
+    auto pick = [&](int length) {
+        QString text;
+        for (int i = 0; i < length; ++i)
+            text += alphabet[int(random() % alphabet.size())];
+        return text;
+    };
+    const QStringList titles = lines({u"a", u"A", u"á", u"Á", u"ab", u"aB", u"Ab", u"a b", u"", u"b", u"áb", u"a[", u"]a", u"[a]", u"a\r\n"});
+    for (int round = 0; round < 300; ++round) {
+        const SectionFile file(platform::splitLines(pick(int(random() % 60))));
+        const QString joined = file.joined();
+        for (int k = 0; k < 20; ++k) {
+            const QString title = random() % 2 ? titles[int(random() % titles.size())] : pick(int(random() % 4));
+            ASSERT_EQ(file.body(title), plainBody(joined, title, false)) << show(joined) << " / " << show(title);
+            ASSERT_EQ(file.bodyIgnoringCase(title), plainBody(joined, title, true)) << show(joined) << " / " << show(title);
+        }
+    }
+}
+
+TEST(SectionFile, aTitleWithACharacterOutsideTheCodePageIsNotFound)
+{
+    // Written to a file, "Ā" would become "?"; it must not find "[a?]".
+    const SectionFile file(lines({u"[a?]", u"x"}));
+    EXPECT_EQ(file.body(u(u"a?")), u(u"\r\nx\r\n"));
+    EXPECT_EQ(file.body(u(u"aĀ")), QString());
+    EXPECT_EQ(file.bodyIgnoringCase(u(u"aĀ")), QString());
+}
+
+TEST(SectionFile, emptyFileHasNoSections)
+{
+    const SectionFile file;
+    EXPECT_EQ(file.body(QString()), QString());
+    EXPECT_EQ(file.bodyIgnoringCase(QStringLiteral("A")), QString());
+    EXPECT_EQ(file.joined(), QString());
+}
+
+// ---------------------------------------------------------------------------
+// Picture names
+
+class PictureFolder : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        for (const char16_t* name : {u"b.jpg", u"A.JPG", u"c.Jpg", u"Água.jpg", u"foto.2.jpg", u".oculta.jpg",
+                                     u"notas.txt", u"x.jpeg", u"semjpg", u"b.jpg.txt"})
+            testsupport::writeFile(imageFolder() + QLatin1Char('/') + u(name), QByteArray("x"));
+        QDir(imageFolder()).mkdir(QStringLiteral("pasta.jpg"));
+    }
+    QString imageFolder() const { return dir_.path() + QStringLiteral("/dados/img"); }
+
+    QTemporaryDir dir_;
+};
+
+TEST_F(PictureFolder, listsPlainJpegFilesSortedIgnoringCaseWithoutExtension)
+{
+    EXPECT_EQ(ListJpegNames(imageFolder()), lines({u"A", u"Água", u"b", u"c", u"foto.2"}));
+}
+
+TEST_F(PictureFolder, findsTheFolderWrittenWithBackslashesAndOtherCase)
+{
+    EXPECT_EQ(ListJpegNames(dir_.path() + QStringLiteral("/DADOS\\Img")), lines({u"A", u"Água", u"b", u"c", u"foto.2"}));
+}
+
+TEST_F(PictureFolder, anEmptyFolderListsNothing)
+{
+    QDir(dir_.path()).mkdir(QStringLiteral("vazia"));
+    EXPECT_TRUE(ListJpegNames(dir_.path() + QStringLiteral("/vazia")).isEmpty());
+}
+
+TEST_F(PictureFolder, aMissingFolderFailsWithItsPath)
+{
+    const QString missing = dir_.path() + QStringLiteral("/dados/nada");
+    try {
+        PictureNamesOfBody(QStringLiteral("\r\n*\r\n"), missing);
+        FAIL() << "no error";
+    } catch (const platform::Error& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Cannot open folder ") + missing);
+    }
+    // A file is not a folder to list either.
+    EXPECT_THROW(ListJpegNames(imageFolder() + QStringLiteral("/b.jpg")), platform::Error);
+}
+
+TEST_F(PictureFolder, bodyNamesItsLinesOrWithAStarTheWholeFolder)
+{
+    const QStringList folder = ListJpegNames(imageFolder());
+    struct Case {
+        const char* name;
+        const char16_t* body;
+        QStringList names;
+    };
+    const Case cases[] = {
+        {"lines", u"\r\nagua1\r\nagua2\r\n", lines({u"agua1", u"agua2"})},
+        {"inner lines unchanged", u"\r\n a \r\n\r\nb\t\r\n", lines({u"a ", u"", u"b"})},
+        {"no-break space kept", u"\r\n\u00A0a\r\n", lines({u"\u00A0a"})},
+        {"empty body", u"", {}},
+        {"only breaks", u"\r\n\r\n  \r\n", {}},
+        {"star alone", u"*", folder},
+        {"star among blanks and breaks", u"\r\n \t*  \r\n\r\n", folder},
+        {"star with a name is a name", u"\r\n*\r\nx\r\n", lines({u"*", u"x"})},
+        {"two stars", u"\r\n**\r\n", lines({u"**"})},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PictureNamesOfBody(u(c.body), imageFolder()), c.names) << c.name;
+}
+
+// ---------------------------------------------------------------------------
+// Index files read from disk, both ways the program can read them
+
+class ContentFiles : public ::testing::TestWithParam<bool> {
+protected:
+    QString write(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = dir_.path() + QStringLiteral("/dados/") + name;
+        testsupport::writeFile(path, bytes);
+        return path;
+    }
+    SectionFile read(const QString& path) const
+    {
+        return GetParam() ? SectionFile::fromFile(path) : SectionFile(platform::readLines(path));
+    }
+
+    QTemporaryDir dir_;
+};
+
+INSTANTIATE_TEST_SUITE_P(ReadingFiles, ContentFiles, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "whole" : "byLines"; });
+
+TEST_P(ContentFiles, textsOfTopicsComeOutAsWritten)
+{
+    const SectionFile texts = read(write(QStringLiteral("textos.txt"),
+        testsupport::windowsText(lines({u"[A]", u"<p>x</p>", u"[B]", u"<p>y</p>", u"[Ação]", u"<p>€ – “aspas”</p>"}))));
+    EXPECT_EQ(texts.body(QStringLiteral("A")), QStringLiteral("\r\n<p>x</p>\r\n"));
+    EXPECT_EQ(texts.body(QStringLiteral("B")), QStringLiteral("\r\n<p>y</p>\r\n"));
+    EXPECT_EQ(texts.body(QStringLiteral("a")), QString());
+    EXPECT_EQ(texts.body(u(u"Ação")), u(u"\r\n<p>€ – “aspas”</p>\r\n"));
+}
+
+TEST_P(ContentFiles, picturesOfATopicAreFoundIgnoringCase)
+{
+    const SectionFile images = read(write(QStringLiteral("imagens.txt"), testsupport::windowsText(lines({u"[Água]", u"agua1", u"agua2"}))));
+    EXPECT_EQ(PictureNamesOfBody(images.bodyIgnoringCase(u(u"ÁGUA")), QString()), lines({u"agua1", u"agua2"}));
+}
+
+TEST_P(ContentFiles, aStarSectionListsTheImageFolder)
+{
+    testsupport::writeFile(dir_.path() + QStringLiteral("/dados/img/Rio.JPG"), QByteArray("x"));
+    testsupport::writeFile(dir_.path() + QStringLiteral("/dados/img/mar.jpg"), QByteArray("x"));
+    const SectionFile images = read(write(QStringLiteral("imagens.txt"), QByteArray("[Todas]\r\n  *  \r\n\r\n[Outra]\r\nx\r\n")));
+    EXPECT_EQ(PictureNamesOfBody(images.bodyIgnoringCase(QStringLiteral("todas")), dir_.path() + QStringLiteral("/dados/img")),
+              lines({u"mar", u"Rio"}));
+}
+
+TEST_P(ContentFiles, lineBreaksOfEveryKindBecomeCrLf)
+{
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        const char16_t* bodyOfA;
+        const char16_t* bodyOfB;
+    };
+    const Case cases[] = {
+        {"first NUL ends the file", QByteArray("[A]\r\nx\r\n\0[B]\r\ny\r\n", 18), u"\r\nx\r\n", u""},
+        {"LF CR is two breaks", QByteArray("[A]\n\rx\n[B]\ry"), u"\r\n\r\nx\r\n", u"\r\ny\r\n"},
+        {"no break at the end", QByteArray("[A]\r\nx\r\n[B]"), u"\r\nx\r\n", u"\r\n"},
+        {"header inside a line", QByteArray("<p>[A]x</p>\n[B]\n"), u"x</p>\r\n", u"\r\n"},
+        {"Windows bytes", QByteArray("[A]\r\n\xC1gua \x80\x9C\r\n[b]\r\n"), u"\r\nÁgua €œ\r\n", u"\r\n"},
+    };
+    for (const Case& c : cases) {
+        const SectionFile file = read(write(QStringLiteral("f.txt"), c.bytes));
+        EXPECT_EQ(file.body(QStringLiteral("A")), u(c.bodyOfA)) << c.name;
+        EXPECT_EQ(file.bodyIgnoringCase(QStringLiteral("B")), u(c.bodyOfB)) << c.name;
+    }
+}
+
+TEST_P(ContentFiles, aMissingIndexFileFailsWithItsPath)
+{
+    const QString missing = dir_.path() + QStringLiteral("/dados/textos.txt");
+    try {
+        read(missing);
+        FAIL() << "no error";
+    } catch (const platform::FileOpenError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Cannot open file ") + missing);
+    }
+}
+
+TEST_P(ContentFiles, topicFileReadsWithEveryKindOfLine)
+{
+    const QString path = write(QStringLiteral("topicos.txt"),
+        testsupport::windowsText(lines({u"; Tópicos", u"", u"*Mapa", u"Rios", u" Água", u";x"})));
+    const std::vector<TopicEntry> topics = ParseTopicList(platform::readLines(path));
+    ASSERT_EQ(topics.size(), 3u);
+    EXPECT_EQ(topics[0].title, QStringLiteral("Mapa"));
+    EXPECT_TRUE(topics[0].marked);
+    EXPECT_EQ(topics[1].title, QStringLiteral("Rios"));
+    EXPECT_FALSE(topics[1].marked);
+    EXPECT_EQ(topics[2].title, u(u" Água"));
+    // The title found in the topic file finds its section in the others.
+    const SectionFile images = read(write(QStringLiteral("imagens.txt"), testsupport::windowsText(lines({u"[ ÁGUA]", u"foz"}))));
+    EXPECT_EQ(PictureNamesOfBody(images.bodyIgnoringCase(topics[2].title), QString()), lines({u"foz"}));
+}

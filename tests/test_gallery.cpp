@@ -1,0 +1,378 @@
+// The thumbnail gallery: its layout arithmetic, building it from the
+// thumbnails and legend files, clicks that open the viewer, failures, freeing
+// and re-flowing.
+
+#include "gallerylayout.h"
+#include "vestro_main.h"
+
+#include "display.h"
+#include "htmlview.h"
+#include "testsupport.h"
+#include "vestro_img.h"
+#include "widgets.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QTreeWidget>
+#include <algorithm>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString u(const char16_t* text)
+{
+    return QString::fromUtf16(text);
+}
+
+void click(QWidget* target, QPoint at)
+{
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), QPointF(target->mapToGlobal(at)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), QPointF(target->mapToGlobal(at)), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+    QApplication::sendEvent(target, &release);
+}
+
+// ---------------------------------------------------------------------------
+// Layout arithmetic
+
+TEST(GalleryLayout, flowsThumbnailsInRowsThatFitThePane)
+{
+    struct Case {
+        const char* what;
+        std::vector<QSize> sizes;
+        int paneWidth;
+        std::vector<QPoint> images;
+    };
+    const QSize t(120, 90);
+    const Case cases[] = {
+        // 5 + 240 + 5 = 250 < 427; 130 + 245 = 375 < 427; 255 + 245 = 500: a new row at 5 + 90 + 42 + 13.
+        {"three to a row in 447", {t, t, t, t, t}, 447, {{5, 5}, {130, 5}, {255, 5}, {5, 150}, {130, 150}}},
+        {"two to a row in 300", {t, t, t}, 300, {{5, 5}, {130, 5}, {5, 150}}},
+        {"one to a row in 250", {t, t}, 250, {{5, 5}, {5, 150}}},
+        // The row test is strict: 250 < 271 - 20 fits, 250 < 270 - 20 does not.
+        {"strict at the edge", {t, t}, 270, {{5, 5}, {5, 150}}},
+        {"just fits", {t, t}, 271, {{5, 5}, {130, 5}}},
+        {"other sizes", {QSize(100, 80), QSize(100, 80), QSize(100, 80)}, 250, {{5, 5}, {110, 5}, {5, 140}}},
+        {"none", {}, 447, {}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<ThumbnailSpot> spots = LayoutThumbnails(c.sizes, 42, c.paneWidth);
+        ASSERT_EQ(spots.size(), c.images.size()) << c.what;
+        for (size_t i = 0; i < spots.size(); ++i) {
+            EXPECT_EQ(spots[i].image, c.images[i]) << c.what << " #" << i;
+            EXPECT_EQ(spots[i].caption, c.images[i] + QPoint(0, c.sizes[i].height() + 3)) << c.what << " #" << i;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The gallery in the main window
+
+class Gallery : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::setDisplayColorsOverride(platform::DisplayColors{24, 0});
+        content.topics({u(u"Rios"), u(u"*Mapas"), u(u"Clima")});
+        content.texts({u(u"[Clima]"), u(u"<p>Texto do clima.</p>")});
+        setPictures(u(u"Rios"), {u(u"foz"), u(u"nascente"), u(u"várzea"), u(u"delta")});
+        content.picture(u(u"foz"), u(u"  Foz do rio\t"));
+        content.picture(u(u"nascente"), u(u"Nascente"));
+        content.picture(u(u"várzea"), u(u"Várzea com um título comprido que não cabe numa linha só e passa da altura"));
+        content.picture(u(u"delta"), QString());
+    }
+
+    void TearDown() override
+    {
+        form.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        platform::setDisplayColorsOverride(std::nullopt);
+    }
+
+    void setPictures(const QString& topic, const QStringList& names)
+    {
+        pictureLists[topic] = names;
+        QStringList lines;
+        for (auto it = pictureLists.cbegin(); it != pictureLists.cend(); ++it)
+            lines << QLatin1Char('[') + it.key() + QLatin1Char(']') << it.value();
+        content.images(lines);
+    }
+
+    // Shown at the design's client size, which leaves the gallery 447 pixels.
+    TformVestro& open()
+    {
+        form = std::make_unique<TformVestro>();
+        form->OpenViewer = [this](const QString& name) { viewed << name; };
+        form->show();
+        QApplication::processEvents();
+        form->setMinimumSize(0, 0);
+        form->resize(632, 406);
+        QApplication::processEvents();
+        return *form;
+    }
+
+    void showGallery(const QString& topic)
+    {
+        QTreeWidgetItem* node = form->Topicos->findItems(topic, Qt::MatchExactly).value(0);
+        ASSERT_NE(node, nullptr);
+        form->Topicos->setCurrentItem(node->childCount() ? node->child(1) : node);
+        QApplication::processEvents();
+    }
+
+    // The gallery's controls, watched so that a test can see them freed.
+    std::vector<QPointer<QWidget>> galleryControls() const
+    {
+        std::vector<QPointer<QWidget>> controls;
+        for (const TThumb& thumb : form->Thumbs) {
+            for (QWidget* control : {static_cast<QWidget*>(thumb.Image), static_cast<QWidget*>(thumb.Caption)}) {
+                if (control)
+                    controls.emplace_back(control);
+            }
+        }
+        return controls;
+    }
+
+    static int stillAlive(const std::vector<QPointer<QWidget>>& controls)
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return int(std::count_if(controls.begin(), controls.end(), [](const QPointer<QWidget>& c) { return !c.isNull(); }));
+    }
+
+    testsupport::ContentFolder content;
+    testsupport::FakeDialogs dialogs;
+    std::unique_ptr<TformVestro> form;
+    QMap<QString, QStringList> pictureLists;
+    QStringList viewed;
+};
+
+TEST_F(Gallery, thumbnailsFlowThreeToARowWithTheirTitlesUnderneath)
+{
+    open();
+    showGallery(u(u"Rios"));
+    ASSERT_TRUE(dialogs.messages.empty()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(form->scroll->width(), 447);
+    ASSERT_EQ(form->Thumbs.size(), 4u);
+
+    const QPoint expected[] = {{5, 5}, {130, 5}, {255, 5}, {5, 150}};
+    const QString titles[] = {u(u"Foz do rio"), u(u"Nascente"),
+                              u(u"Várzea com um título comprido que não cabe numa linha só e passa da altura"), QString()};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const TThumb& thumb = form->Thumbs[i];
+        ASSERT_TRUE(thumb.Image && thumb.Caption);
+        EXPECT_EQ(thumb.Image->geometry(), QRect(expected[i], QSize(120, 90)));
+        EXPECT_EQ(thumb.Caption->geometry(), QRect(expected[i] + QPoint(0, 93), QSize(120, 42)));
+        EXPECT_EQ(thumb.Caption->text(), titles[i]);
+        EXPECT_EQ(thumb.Image->image().size(), QSize(120, 90));
+        EXPECT_TRUE(thumb.Image->isVisible());
+        EXPECT_TRUE(thumb.Caption->isVisible());
+    }
+    EXPECT_EQ(form->pTitulo->text(), u(u"Rios"));
+    EXPECT_TRUE(form->lTitulo->isVisible());
+    EXPECT_EQ(form->lTitulo->text(), u(u"Clique em uma das imagens para vê-la em detalhes"));
+    EXPECT_FALSE(form->html->isVisible());
+    for (QWidget* output : {form->bImprimir, form->bCopiar, form->bExportar})
+        EXPECT_FALSE(output->isVisible());
+}
+
+TEST_F(Gallery, aClickOnAThumbnailOrItsTitleOpensTheViewerOnThatPicture)
+{
+    open();
+    showGallery(u(u"Rios"));
+    ASSERT_EQ(form->Thumbs.size(), 4u);
+    click(form->Thumbs[2].Image, QPoint(10, 10));
+    click(form->Thumbs[1].Caption, QPoint(10, 5));
+    EXPECT_EQ(viewed, (QStringList{u(u"várzea"), u(u"nascente")}));
+}
+
+// Without a stand-in the real viewer opens, modally, on the clicked picture.
+TEST_F(Gallery, aClickOpensTheRealViewerModally)
+{
+    open();
+    showGallery(u(u"Rios"));
+    form->OpenViewer = nullptr;
+    TformImg viewer;
+    formImg = &viewer;
+    QString shownName;
+    bool wasModal = false;
+    QTimer::singleShot(0, [&] {
+        shownName = viewer.ImageName;
+        wasModal = viewer.isVisible() && viewer.isModal();
+        viewer.reject();
+    });
+    click(form->Thumbs[1].Image, QPoint(10, 10));
+    formImg = nullptr;
+    EXPECT_EQ(shownName, u(u"nascente"));
+    EXPECT_TRUE(wasModal);
+}
+
+TEST_F(Gallery, aMissingThumbnailStopsTheBuildAndTheNextSelectionFreesIt)
+{
+    content.remove(QStringLiteral("prev/várzea.jpg"));
+    open();
+    showGallery(u(u"Rios"));
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text,
+              QStringLiteral("Cannot open file ") + content.path(u(u"prev/várzea.jpg")) + QLatin1Char('.'));
+    // The two complete pictures and the thumbnail that failed stay; the pane shows nothing.
+    ASSERT_EQ(form->Thumbs.size(), 3u);
+    EXPECT_TRUE(form->Thumbs[2].Image != nullptr);
+    EXPECT_TRUE(form->Thumbs[2].Caption == nullptr);
+    EXPECT_FALSE(form->scroll->isVisible());
+    EXPECT_FALSE(form->lTitulo->isVisible());
+    EXPECT_FALSE(form->html->isVisible());
+    const std::vector<QPointer<QWidget>> made = galleryControls();
+    EXPECT_EQ(stillAlive(made), 5);
+
+    showGallery(u(u"Clima"));
+    EXPECT_TRUE(form->Thumbs.empty());
+    EXPECT_EQ(stillAlive(made), 0);
+    EXPECT_TRUE(form->html->isVisible());
+}
+
+TEST_F(Gallery, aMissingLegendFileStopsTheBuildAfterItsCaption)
+{
+    content.remove(QStringLiteral("img/nascente.txt"));
+    open();
+    showGallery(u(u"Rios"));
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text,
+              QStringLiteral("Cannot open file ") + content.path(QStringLiteral("img/nascente.txt")) + QLatin1Char('.'));
+    ASSERT_EQ(form->Thumbs.size(), 2u);
+    EXPECT_TRUE(form->Thumbs[1].Caption != nullptr);
+    EXPECT_FALSE(form->scroll->isVisible());
+    const std::vector<QPointer<QWidget>> made = galleryControls();
+    ASSERT_EQ(made.size(), 4u);
+
+    showGallery(u(u"Clima"));
+    showGallery(u(u"Rios"));  // the same topic again: its gallery is rebuilt from nothing
+    EXPECT_EQ(form->Thumbs.size(), 2u);
+    EXPECT_EQ(stillAlive(made), 0);
+}
+
+TEST_F(Gallery, aCorruptThumbnailIsReportedWithTheDecodersMessage)
+{
+    testsupport::writeFile(content.path(QStringLiteral("prev/foz.jpg")), QByteArray("not a picture at all"));
+    open();
+    showGallery(u(u"Rios"));
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_TRUE(dialogs.messages[0].text.startsWith(QStringLiteral("Not a JPEG file"))) << dialogs.messages[0].text.toStdString();
+    EXPECT_FALSE(form->scroll->isVisible());
+}
+
+// More pictures than the 100 the gallery once had room for are all shown.
+TEST_F(Gallery, showsMoreThanAHundredPictures)
+{
+    QStringList names;
+    for (int i = 0; i < 130; ++i) {
+        names << QStringLiteral("foto%1").arg(i, 3, 10, QLatin1Char('0'));
+        content.picture(names.last(), QStringLiteral("Foto %1").arg(i));
+    }
+    setPictures(u(u"Mapas"), names);
+    open();
+    showGallery(u(u"Mapas"));
+    ASSERT_TRUE(dialogs.messages.empty());
+    ASSERT_EQ(form->Thumbs.size(), 130u);
+    const TThumb& last = form->Thumbs.back();
+    EXPECT_EQ(last.Image->pos(), QPoint(5, 5 + 43 * 145));
+    EXPECT_EQ(last.Caption->text(), QStringLiteral("Foto 129"));
+    EXPECT_GE(form->scroll->widget()->height(), last.Caption->geometry().bottom() + 1);
+    form->scroll->verticalScrollBar()->setValue(form->scroll->verticalScrollBar()->maximum());
+    EXPECT_TRUE(last.Caption->visibleRegion().boundingRect().isValid());
+}
+
+TEST_F(Gallery, resizingReflowsTheGalleryAndScrollsBackToTheTop)
+{
+    QStringList names;
+    for (int i = 0; i < 20; ++i) {
+        names << QStringLiteral("f%1").arg(i);
+        content.picture(names.last(), QStringLiteral("F %1").arg(i));
+    }
+    setPictures(u(u"Mapas"), names);
+    open();
+    showGallery(u(u"Mapas"));
+    ASSERT_EQ(form->Thumbs.size(), 20u);
+    form->scroll->verticalScrollBar()->setValue(300);
+    ASSERT_GT(form->scroll->verticalScrollBar()->value(), 0);
+
+    form->resize(1000, 600);  // gallery 1000 - 185 = 815 wide: 6 to a row
+    QApplication::processEvents();
+    EXPECT_EQ(form->scroll->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(form->Thumbs[5].Image->pos(), QPoint(630, 5));
+    EXPECT_EQ(form->Thumbs[6].Image->pos(), QPoint(5, 150));
+}
+
+// Regression: the pane is hidden while a text is shown and keeps its old
+// width then; a gallery built after a resize flowed by that stale width.
+TEST_F(Gallery, aGalleryShownAfterAResizeFlowsByTheNewWidth)
+{
+    open();
+    showGallery(u(u"Clima"));
+    form->resize(1000, 600);
+    QApplication::processEvents();
+    showGallery(u(u"Rios"));
+    ASSERT_EQ(form->Thumbs.size(), 4u);
+    EXPECT_EQ(form->scroll->width(), 815);
+    EXPECT_EQ(form->Thumbs[3].Image->pos(), QPoint(380, 5));
+}
+
+// Where a caption's ink is: its rows and the columns of its first row of text.
+struct Ink {
+    int top = -1;
+    int bottom = -1;
+    int left = -1;
+    int right = -1;
+};
+
+Ink inkOf(QWidget* control)
+{
+    const QImage shot = control->grab().toImage();
+    Ink ink;
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            if (qGray(shot.pixel(x, y)) < 128) {
+                if (ink.top < 0)
+                    ink.top = y;
+                ink.bottom = y;
+                if (y < ink.top + 8) {
+                    ink.left = ink.left < 0 ? x : std::min(ink.left, x);
+                    ink.right = std::max(ink.right, x);
+                }
+            }
+        }
+    }
+    return ink;
+}
+
+// Captions are Arial 8 (11 pixels), black, from the top, centred, wrapped
+// within the thumbnail's width and cut at 42 pixels.
+TEST_F(Gallery, captionsWrapWithinTheirBoxFromTheTopCentred)
+{
+    open();
+    showGallery(u(u"Rios"));
+    ASSERT_EQ(form->Thumbs.size(), 4u);
+    EXPECT_EQ(form->Thumbs[0].Caption->font().pixelSize(), 11);
+    EXPECT_EQ(form->Thumbs[0].Caption->font().family(), QStringLiteral("Arial"));
+
+    const Ink shortTitle = inkOf(form->Thumbs[1].Caption);  // "Nascente"
+    ASSERT_GE(shortTitle.top, 0);
+    EXPECT_LT(shortTitle.top, 6);
+    EXPECT_LT(shortTitle.bottom, 14);  // one line
+    EXPECT_NEAR(shortTitle.left, 119 - shortTitle.right, 2);
+
+    const Ink longTitle = inkOf(form->Thumbs[2].Caption);
+    EXPECT_LT(longTitle.top, 6);
+    EXPECT_GT(longTitle.bottom, 30);  // wrapped onto three lines, the rest cut off
+    EXPECT_LE(longTitle.bottom, 41);
+    EXPECT_GE(longTitle.left, 0);
+    EXPECT_LE(longTitle.right, 119);
+}
+
+}  // namespace

@@ -1,0 +1,607 @@
+// The main window: creation and its checks, the topic tree, what a selection
+// shows, "GOTO://" links with the topic history, and outside links.
+
+#include "vestro_main.h"
+
+#include "application.h"
+#include "cursors.h"
+#include "display.h"
+#include "htmlview.h"
+#include "shell.h"
+#include "testsupport.h"
+#include "vestro_uteis.h"
+#include "widgets.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QTextDocument>
+#include <QTreeWidget>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString u(const char16_t* text)
+{
+    return QString::fromUtf16(text);
+}
+
+const QString kTexto = u(u"Texto Explicativo");
+const QString kImagens = u(u"Imagens de Referência");
+const QString kLowColorMessage = u(
+    u"Para funcionar adequadamente, este programa precisa de vídeo com cores em 16 bits ou mais. "
+    u"Verifique as preferências de vídeo no Painel de Controle e tente novamente");
+const QString kNoBrowserMessage = u(u"Para visitar sites da Internet é necessário ter o Internet Explorer instalado");
+
+void sendMouse(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButton button = Qt::LeftButton)
+{
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+    QMouseEvent event(type, QPointF(at), QPointF(target->mapToGlobal(at)), button, held, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+}
+
+void click(QWidget* target, QPoint at, Qt::MouseButton button = Qt::LeftButton)
+{
+    sendMouse(target, QEvent::MouseButtonPress, at, button);
+    sendMouse(target, QEvent::MouseButtonRelease, at, button);
+}
+
+class MainWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::clearTerminateRequest();
+        platform::setDisplayColorsOverride(platform::DisplayColors{24, 0});
+        platform::shell::setUrlOpener([this](const QUrl& url) {
+            opened << url.toString();
+            return openerWorks;
+        });
+        content.topics({u(u"; Tópicos de teste"), u(u"Rios"), u(u"*Mapas"), u(u"Clima"), QString(), u(u"*Solo"),
+                        u(u"Água"), u(u" Serra")});
+        content.images({u(u"[Rios]"), u(u"rio1"), u(u"rio2"), QString(), u(u"[MAPAS]"), u(u"mapa1"), u(u"[Água]"),
+                        u(u"  *  "), u(u"[Solo]"), QString()});
+        content.texts({
+            u(u"[Rios]"),
+            u(u"<p>Texto dos rios. <a href=\"goto://clima\">clima</a></p>"),
+            u(u"[Clima]"),
+            u(u"<p>Texto do clima.</p>"),
+            u(u"[Solo]"),
+            u(u"<p>Texto do solo.</p>"),
+            u(u"[Mapas]"),
+            u(u"<p>Texto dos mapas.</p>"),
+            u(u"[Água]"),
+            u(u"<p>Texto da água.</p><p><img src=\"..\\Prev\\RIO1.jpg\"></p>"),
+        });
+        content.picture(QStringLiteral("rio1"), QStringLiteral("Rio Um"));
+        content.picture(QStringLiteral("rio2"), QStringLiteral("Rio Dois"));
+        content.picture(QStringLiteral("mapa1"), QStringLiteral("Mapa"));
+    }
+
+    void TearDown() override
+    {
+        form.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        platform::setDisplayColorsOverride(std::nullopt);
+        platform::shell::setUrlOpener({});
+        platform::clearTerminateRequest();
+    }
+
+    TformVestro& open()
+    {
+        form = std::make_unique<TformVestro>();
+        form->OpenViewer = [this](const QString& name) { viewed << name; };
+        return *form;
+    }
+
+    // Shown, so that widgets have their sizes and the mouse can reach them.
+    TformVestro& openShown()
+    {
+        open().show();
+        QApplication::processEvents();
+        form->TopicHistory.clear();
+        return *form;
+    }
+
+    QStringList rootTitles() const
+    {
+        QStringList titles;
+        for (int i = 0; i < form->Topicos->topLevelItemCount(); ++i)
+            titles << form->Topicos->topLevelItem(i)->text(0);
+        return titles;
+    }
+
+    QTreeWidgetItem* root(const QString& title) const
+    {
+        const auto found = form->Topicos->findItems(title, Qt::MatchExactly);
+        return found.isEmpty() ? nullptr : found.first();
+    }
+
+    void select(const QString& title, const QString& child = QString())
+    {
+        QTreeWidgetItem* node = root(title);
+        ASSERT_NE(node, nullptr) << title.toStdString();
+        if (!child.isEmpty()) {
+            ASSERT_EQ(node->childCount(), 2) << title.toStdString();
+            node = node->child(child == kTexto ? 0 : 1);
+        }
+        form->Topicos->setCurrentItem(node);
+    }
+
+    void follow(const QString& src)
+    {
+        bool handled = false;
+        form->htmlHotSpotClick(form->html, src, handled);
+        EXPECT_TRUE(handled);
+    }
+
+    bool showsText() const { return !form->html->isHidden() && form->scroll->isHidden(); }
+    bool showsGallery() const
+    {
+        return form->html->isHidden() && !form->scroll->isHidden() && !form->lTitulo->isHidden();
+    }
+    bool outputLabelsShown() const
+    {
+        return !form->bImprimir->isHidden() && !form->bCopiar->isHidden() && !form->bExportar->isHidden();
+    }
+
+    testsupport::ContentFolder content;
+    testsupport::FakeDialogs dialogs;
+    std::unique_ptr<TformVestro> form;
+    QStringList opened;
+    QStringList viewed;
+    bool openerWorks = true;
+};
+
+// ---------------------------------------------------------------------------
+// Creation
+
+TEST_F(MainWindow, buildsOneNodePerTopicWithSubItemsOnlyForUnmarkedTopicsWithPictures)
+{
+    open();
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Tessaly"));
+    // The comment and the empty line are skipped; "*" is dropped; " Serra" keeps its blank.
+    EXPECT_EQ(rootTitles(), (QStringList{u(u"Rios"), u(u"Mapas"), u(u"Clima"), u(u"Solo"), u(u"Água"), u(u" Serra")}));
+
+    struct Case {
+        QString title;
+        bool subItems;
+    };
+    const Case cases[] = {
+        {u(u"Rios"), true},     // pictures listed by name
+        {u(u"Mapas"), false},   // marked, although it has pictures
+        {u(u"Clima"), false},   // no section: no pictures
+        {u(u"Solo"), false},    // marked, empty section
+        {u(u"Água"), true},     // "*": every picture of the image folder
+        {u(u" Serra"), false},  // no section
+    };
+    for (const Case& c : cases) {
+        QTreeWidgetItem* node = root(c.title);
+        ASSERT_NE(node, nullptr) << c.title.toStdString();
+        if (c.subItems) {
+            ASSERT_EQ(node->childCount(), 2) << c.title.toStdString();
+            EXPECT_EQ(node->child(0)->text(0), kTexto);
+            EXPECT_EQ(node->child(1)->text(0), kImagens);
+            EXPECT_EQ(node->child(0)->childCount() + node->child(1)->childCount(), 0);
+        } else {
+            EXPECT_EQ(node->childCount(), 0) << c.title.toStdString();
+        }
+    }
+}
+
+TEST_F(MainWindow, topicFileOfCommentsOnlyGivesAnEmptyTree)
+{
+    content.topics({u(u"; só comentários"), QString(), u(u";Rios")});
+    open();
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(form->Topicos->topLevelItemCount(), 0);
+}
+
+// What a missing index file skips: textos.txt comes first, so the colour
+// check (set up here to fail) and the tree never run; the other two leave
+// the tree empty. The window opens in every case.
+TEST_F(MainWindow, missingIndexFileIsReportedAndTheWindowStillOpens)
+{
+    struct Case {
+        QString file;
+    };
+    const Case cases[] = {{QStringLiteral("textos.txt")}, {QStringLiteral("imagens.txt")}, {QStringLiteral("topicos.txt")}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        testsupport::ContentFolder folder;
+        folder.topics({u(u"Rios")});
+        folder.images({u(u"[Rios]"), u(u"rio1")});
+        folder.texts({u(u"[Rios]"), u(u"<p>x</p>")});
+        folder.remove(c.file);
+        platform::setDisplayColorsOverride(platform::DisplayColors{c.file == QLatin1String("textos.txt") ? 8 : 24, 0});
+        dialogs.messages.clear();
+
+        open();
+        ASSERT_EQ(dialogs.messages.size(), 1u) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("Cannot open file ") + folder.path(c.file) + QLatin1Char('.'));
+        EXPECT_EQ(dialogs.messages[0].caption, QStringLiteral("Tessaly"));
+        EXPECT_EQ(dialogs.messages[0].icon, platform::MessageIcon::Error);
+        EXPECT_FALSE(platform::terminateRequested());
+        EXPECT_EQ(form->Topicos->topLevelItemCount(), 0);
+
+        form->show();
+        QApplication::processEvents();
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_TRUE(form->html->isVisible());
+        form.reset();
+    }
+}
+
+// The display check: 2 ^ bits per pixel, or below 16 colours the system
+// palette's entries; 256 colours or fewer end the program before any content
+// beyond the texts is read.
+TEST_F(MainWindow, colourCheckFailsAtEightBitsPerPixelOrFewer)
+{
+    struct Case {
+        int bitsPerPixel;
+        int paletteEntries;
+        bool fails;
+    };
+    const Case cases[] = {
+        {1, 2, true}, {4, 0, true}, {8, 0, true}, {15, 0, false}, {16, 0, false}, {24, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bitsPerPixel);
+        platform::clearTerminateRequest();
+        platform::setDisplayColorsOverride(platform::DisplayColors{c.bitsPerPixel, c.paletteEntries});
+        dialogs.messages.clear();
+        open();
+        EXPECT_EQ(platform::terminateRequested(), c.fails);
+        if (c.fails) {
+            ASSERT_EQ(dialogs.messages.size(), 1u);
+            EXPECT_EQ(dialogs.messages[0].text, kLowColorMessage);
+            EXPECT_EQ(dialogs.messages[0].caption, QStringLiteral("Tessaly"));
+            EXPECT_EQ(dialogs.messages[0].icon, platform::MessageIcon::Error);
+            EXPECT_EQ(form->Topicos->topLevelItemCount(), 0);
+            EXPECT_EQ(form->windowTitle(), QStringLiteral("Tessaly"));
+        } else {
+            EXPECT_TRUE(dialogs.messages.empty());
+            EXPECT_EQ(form->Topicos->topLevelItemCount(), 6);
+        }
+    }
+}
+
+// The hand is installed after the colour check; a missing textos.txt ends the
+// creation before it.
+TEST_F(MainWindow, theHandCursorIsInstalledOnlyWhenCreationGetsThatFar)
+{
+    if (!QFile::exists(QStringLiteral(":/MAO")))
+        GTEST_SKIP() << "the program's resources hold no hand cursor yet";
+    const QCursor before = platform::cursors::cursorOf(platform::cursors::Hand);
+    QPixmap marker(16, 16);
+    marker.fill(Qt::red);
+    platform::cursors::setCursorSlot(platform::cursors::Hand, QCursor(marker, 1, 1));
+
+    content.remove(QStringLiteral("textos.txt"));
+    open();
+    EXPECT_EQ(platform::cursors::cursorOf(platform::cursors::Hand).hotSpot(), QPoint(1, 1));
+
+    content.texts({u(u"[Rios]")});
+    open();
+    EXPECT_EQ(platform::cursors::cursorOf(platform::cursors::Hand).hotSpot(), QPoint(6, 0));
+    EXPECT_EQ(form->bSair->cursor().hotSpot(), QPoint(6, 0));
+    platform::cursors::setCursorSlot(platform::cursors::Hand, before);
+}
+
+TEST_F(MainWindow, starListingMakesTheImageFolderCurrentForImagesInTexts)
+{
+    open();
+    EXPECT_EQ(QFileInfo(QDir::currentPath()).canonicalFilePath(),
+              QFileInfo(content.path(QStringLiteral("img"))).canonicalFilePath());
+
+    select(u(u"Água"));
+    ASSERT_TRUE(showsText());
+    const QVariant image = form->html->document()->resource(QTextDocument::ImageResource,
+                                                            QUrl(QStringLiteral("..\\Prev\\RIO1.jpg")));
+    EXPECT_EQ(image.value<QImage>().size(), QSize(120, 90));
+}
+
+TEST_F(MainWindow, starListingOfAMissingImageFolderIsReportedAndTheProgramGoesOn)
+{
+    QDir(content.path(QStringLiteral("img"))).removeRecursively();
+    open();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_TRUE(dialogs.messages[0].text.contains(content.path(QStringLiteral("img")))) << dialogs.messages[0].text.toStdString();
+    EXPECT_TRUE(dialogs.messages[0].text.endsWith(QLatin1Char('.')));
+    // The tree holds the topics up to the one whose look-up failed.
+    EXPECT_EQ(rootTitles(), (QStringList{u(u"Rios"), u(u"Mapas"), u(u"Clima"), u(u"Solo"), u(u"Água")}));
+    select(u(u"Clima"));
+    EXPECT_TRUE(showsText());
+}
+
+// ---------------------------------------------------------------------------
+// Selection
+
+TEST_F(MainWindow, selectionShowsTheTopicsTextOrItsGallery)
+{
+    struct Case {
+        QString title;
+        QString child;
+        QString shownTitle;
+        QString text;       // shown text; empty: the gallery
+        int pictures;
+    };
+    const Case cases[] = {
+        {u(u"Rios"), QString(), u(u"Rios"), u(u"Texto dos rios."), 0},
+        {u(u"Rios"), kTexto, u(u"Rios"), u(u"Texto dos rios."), 0},
+        {u(u"Rios"), kImagens, u(u"Rios"), QString(), 2},
+        {u(u"Clima"), QString(), u(u"Clima"), u(u"Texto do clima."), 0},
+        {u(u"Mapas"), QString(), u(u"Mapas"), QString(), 1},  // marked with pictures: the gallery at once
+        {u(u"Solo"), QString(), u(u"Solo"), u(u"Texto do solo."), 0},
+        {u(u" Serra"), QString(), u(u" Serra"), QString(), 0},  // no text: an empty page
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.title + QLatin1Char('/') + c.child).toStdString());
+        open();
+        select(c.title, c.child);
+        EXPECT_EQ(form->pTitulo->text(), c.shownTitle);
+        if (c.pictures == 0) {
+            EXPECT_TRUE(showsText());
+            EXPECT_TRUE(form->html->toPlainText().startsWith(c.text)) << form->html->toPlainText().toStdString();
+            EXPECT_TRUE(outputLabelsShown());
+            EXPECT_TRUE(form->lTitulo->isHidden());
+        } else {
+            EXPECT_TRUE(showsGallery());
+            EXPECT_EQ(form->Thumbs.size(), size_t(c.pictures));
+            EXPECT_FALSE(!form->bImprimir->isHidden() || !form->bCopiar->isHidden() || !form->bExportar->isHidden());
+        }
+    }
+}
+
+TEST_F(MainWindow, selectingARootWithSubItemsExpandsIt)
+{
+    open();
+    EXPECT_FALSE(root(u(u"Rios"))->isExpanded());
+    select(u(u"Rios"));
+    EXPECT_TRUE(root(u(u"Rios"))->isExpanded());
+    EXPECT_FALSE(root(u(u"Água"))->isExpanded());
+}
+
+TEST_F(MainWindow, aTextReplacesTheGalleryAndTheGalleryTheText)
+{
+    open();
+    select(u(u"Rios"), kImagens);
+    ASSERT_TRUE(showsGallery());
+    select(u(u"Clima"));
+    EXPECT_TRUE(showsText());
+    EXPECT_TRUE(form->Thumbs.empty());
+    select(u(u"Mapas"));
+    EXPECT_TRUE(showsGallery());
+    EXPECT_EQ(form->Thumbs.size(), 1u);
+}
+
+// ---------------------------------------------------------------------------
+// "GOTO://" links and the topic history
+
+TEST_F(MainWindow, clickOnAGotoLinkInSmallLettersSelectsTheTopic)
+{
+    openShown();
+    select(u(u"Rios"));
+    QApplication::processEvents();
+    const QTextCursor link = form->html->document()->find(QStringLiteral("clima"));
+    ASSERT_FALSE(link.isNull());
+    QTextCursor middle(form->html->document());
+    middle.setPosition(link.selectionStart() + 2);
+    click(form->html->viewport(), form->html->cursorRect(middle).center());
+
+    EXPECT_EQ(form->Topicos->currentItem(), root(u(u"Clima")));
+    EXPECT_EQ(form->pTitulo->text(), u(u"Clima"));
+    EXPECT_TRUE(form->html->toPlainText().startsWith(u(u"Texto do clima.")));
+    EXPECT_EQ(form->TopicHistory, QStringList{u(u"Rios")});
+    EXPECT_FALSE(form->bBack->isHidden());
+}
+
+TEST_F(MainWindow, gotoTargetsMatchEveryNodeIgnoringCaseTheSubItemsIncluded)
+{
+    struct Case {
+        QString src;
+        QString shownTitle;
+        bool gallery;
+    };
+    const Case cases[] = {
+        {u(u"GOTO://Clima"), u(u"Clima"), false},
+        {u(u"goto://ÁGUA"), u(u"Água"), false},
+        {u(u"GoTo://mapas"), u(u"Mapas"), true},
+        // The first sub-item of that name in tree order: the first topic with pictures.
+        {u(u"goto://imagens de referência"), u(u"Rios"), true},
+        {u(u"GOTO://TEXTO EXPLICATIVO"), u(u"Rios"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.src.toStdString());
+        open();
+        select(u(u"Solo"));
+        follow(c.src);
+        EXPECT_EQ(form->pTitulo->text(), c.shownTitle);
+        EXPECT_EQ(showsGallery(), c.gallery);
+        EXPECT_EQ(form->TopicHistory, QStringList{u(u"Solo")});
+        EXPECT_TRUE(opened.isEmpty());
+    }
+}
+
+TEST_F(MainWindow, gotoToAnUnknownTopicChangesNothingButTheHistory)
+{
+    open();
+    select(u(u"Clima"));
+    follow(u(u"GOTO://Desconhecido"));
+    EXPECT_EQ(form->pTitulo->text(), u(u"Clima"));
+    EXPECT_EQ(form->Topicos->currentItem(), root(u(u"Clima")));
+    EXPECT_EQ(form->TopicHistory, QStringList{u(u"Clima")});
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+// 101 jumps between two topics: the first entry (the topic the walk started
+// from) goes, and walking back ends after 100 steps.
+TEST_F(MainWindow, theHundredAndFirstJumpDropsTheOldestEntry)
+{
+    open();
+    select(u(u"Rios"));
+    for (int jump = 1; jump <= 101; ++jump)
+        follow(jump % 2 == 1 ? u(u"GOTO://Clima") : u(u"GOTO://Solo"));
+    ASSERT_EQ(form->TopicHistory.size(), 100);
+    EXPECT_EQ(form->TopicHistory.first(), u(u"Clima"));
+    EXPECT_FALSE(form->TopicHistory.contains(u(u"Rios")));
+    EXPECT_EQ(form->pTitulo->text(), u(u"Clima"));
+
+    for (int step = 1; step <= 100; ++step)
+        form->bBackClick();
+    EXPECT_TRUE(form->TopicHistory.isEmpty());
+    EXPECT_EQ(form->pTitulo->text(), u(u"Clima"));
+    EXPECT_TRUE(form->bBack->isHidden());
+    form->bBackClick();
+    EXPECT_EQ(form->pTitulo->text(), u(u"Clima"));
+}
+
+TEST_F(MainWindow, topicoAnteriorWalksBackWithoutAddingToTheHistory)
+{
+    open();
+    select(u(u"Rios"));
+    follow(u(u"GOTO://Clima"));
+    follow(u(u"GOTO://Mapas"));
+    ASSERT_EQ(form->TopicHistory, (QStringList{u(u"Rios"), u(u"Clima")}));
+    EXPECT_EQ(form->bBack->text(), u(u"Tópico Anterior"));
+
+    click(form->bBack, QPoint(2, 2));
+    EXPECT_EQ(form->pTitulo->text(), u(u"Clima"));
+    EXPECT_EQ(form->TopicHistory, QStringList{u(u"Rios")});
+    EXPECT_FALSE(form->bBack->isHidden());
+
+    click(form->bBack, QPoint(2, 2));
+    EXPECT_EQ(form->Topicos->currentItem(), root(u(u"Rios")));
+    EXPECT_TRUE(form->TopicHistory.isEmpty());
+    EXPECT_TRUE(form->bBack->isHidden());
+}
+
+TEST_F(MainWindow, aMouseButtonInTheTreeClearsTheHistoryButKeysDoNot)
+{
+    openShown();
+    select(u(u"Clima"));
+    follow(u(u"GOTO://Solo"));
+    follow(u(u"GOTO://Mapas"));
+    ASSERT_EQ(form->TopicHistory.size(), 2);
+
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(form->Topicos, &down);
+    EXPECT_EQ(form->Topicos->currentItem(), root(u(u"Clima")));
+    EXPECT_EQ(form->TopicHistory.size(), 2);
+    EXPECT_FALSE(form->bBack->isHidden());
+
+    // Any button starts a new history, the right one too.
+    const QPoint onRios = form->Topicos->visualItemRect(root(u(u"Rios"))).center();
+    sendMouse(form->Topicos->viewport(), QEvent::MouseButtonPress, onRios, Qt::RightButton);
+    sendMouse(form->Topicos->viewport(), QEvent::MouseButtonRelease, onRios, Qt::RightButton);
+    EXPECT_TRUE(form->TopicHistory.isEmpty());
+    EXPECT_TRUE(form->bBack->isHidden());
+
+    follow(u(u"GOTO://Solo"));
+    ASSERT_EQ(form->TopicHistory.size(), 1);
+    click(form->Topicos->viewport(), form->Topicos->visualItemRect(root(u(u"Água"))).center());
+    EXPECT_EQ(form->Topicos->currentItem(), root(u(u"Água")));
+    EXPECT_TRUE(form->TopicHistory.isEmpty());
+    EXPECT_TRUE(form->bBack->isHidden());
+}
+
+// ---------------------------------------------------------------------------
+// Outside links
+
+TEST_F(MainWindow, outsideLinksGoToTheDesktopOnlyForWebAndMailAddresses)
+{
+    struct Case {
+        QString src;
+        bool opens;
+    };
+    const Case cases[] = {
+        {u(u"http://www.exemplo.com.br/"), true},
+        {u(u"https://exemplo.com.br/página"), true},
+        {u(u"ftp://arquivos.exemplo.com.br/mapa.zip"), true},
+        {u(u"mailto:contato@exemplo.com.br"), true},
+        {u(u"GOTO:/Clima"), false},  // not a topic link: one slash short
+        {u(u"file:///etc/passwd"), false},
+        {u(u"/usr/bin/xterm"), false},
+        {u(u"javascript:alert(1)"), false},
+        {u(u"calc.exe"), false},
+        {u(u"..\\programa.exe"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.src.toStdString());
+        open();
+        select(u(u"Rios"));
+        opened.clear();
+        dialogs.messages.clear();
+        follow(c.src);
+        EXPECT_EQ(opened.size(), c.opens ? 1 : 0);
+        if (c.opens) {
+            EXPECT_TRUE(dialogs.messages.empty());
+        } else {
+            ASSERT_EQ(dialogs.messages.size(), 1u);
+            EXPECT_EQ(dialogs.messages[0].text, kNoBrowserMessage);
+            EXPECT_EQ(dialogs.messages[0].icon, platform::MessageIcon::Error);
+            EXPECT_EQ(dialogs.messages[0].caption, QStringLiteral("Tessaly"));
+        }
+        EXPECT_EQ(form->pTitulo->text(), u(u"Rios"));
+        EXPECT_TRUE(form->TopicHistory.isEmpty());
+    }
+}
+
+TEST_F(MainWindow, anOutsideLinkTheDesktopCannotOpenGivesTheMessage)
+{
+    open();
+    select(u(u"Rios"));
+    openerWorks = false;
+    follow(u(u"http://www.exemplo.com.br/"));
+    EXPECT_EQ(opened.size(), 1);
+    EXPECT_EQ(dialogs.texts(), QStringList{kNoBrowserMessage});
+}
+
+// ---------------------------------------------------------------------------
+// Size and shut-down
+
+TEST_F(MainWindow, sairStaysAtTheRightEdgeAndClosesTheWindow)
+{
+    openShown();
+    for (const QSize size : {QSize(800, 600), QSize(1000, 700), QSize(640, 442)}) {
+        form->resize(size);
+        QApplication::processEvents();
+        EXPECT_EQ(form->bSair->x(), size.width() - form->bSair->width() - 15) << size.width();
+    }
+    // The minimum counts the frame the platform draws around the window.
+    const QSize frame = form->frameGeometry().size() - form->geometry().size();
+    EXPECT_EQ(form->minimumSize() + frame, QSize(640, 442));
+    click(form->bSair, QPoint(3, 3));
+    EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(MainWindow, layoutHasTheDesignedPanels)
+{
+    openShown();
+    // The design's client size, whatever frame this platform adds.
+    form->setMinimumSize(0, 0);
+    form->resize(632, 406);
+    QApplication::processEvents();
+    EXPECT_EQ(form->pTop->height(), 117);
+    EXPECT_EQ(form->pBottom->height(), 31);
+    EXPECT_EQ(form->pLeft->width(), 177);
+    EXPECT_EQ(form->pTitulo->height(), 25);
+    EXPECT_EQ(form->pTopicos->text(), u(u"Tópicos"));
+    EXPECT_EQ(form->Topicos->indentation(), 19);
+    EXPECT_EQ(form->Topicos->font().pixelSize(), 11);
+    // The design's client width of 632 leaves the gallery 447 pixels.
+    EXPECT_EQ(form->html->width(), 447);
+    EXPECT_EQ(form->pTop->palette().color(QPalette::Window), QColor(0xF9, 0xE3, 0xE3));
+    EXPECT_EQ(form->pTitulo->palette().color(QPalette::Window), QColor(0xEC, 0xB0, 0xB0));
+    EXPECT_EQ(form->bSair->palette().color(QPalette::WindowText), QColor(0x7B, 0x1A, 0x1A));
+    EXPECT_EQ(form->bSair->cursor().shape(), platform::cursors::cursorOf(platform::cursors::Hand).shape());
+    EXPECT_EQ(form->lTitulo->text(), u(u"Clique em uma das imagens para vê-la em detalhes"));
+}
+
+}  // namespace

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang in a build folder of their own and
+# runs each for the given time.
+#
+#   tools/fuzz.sh [seconds per target] [target...]
+#   tools/fuzz.sh 300                    # both targets, five minutes each
+#   tools/fuzz.sh 60 fuzz_legends
+#
+# Corpora grow in build-fuzz/corpus/<target> (seeded from small examples
+# written here); crashing inputs land in build-fuzz/findings/<target>.
+set -euo pipefail
+
+seconds=${1:-300}
+shift || true
+targets=("$@")
+[ ${#targets[@]} -eq 0 ] && targets=(fuzz_legends fuzz_index)
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${FUZZ_BUILD_DIR:-$root/build-fuzz}
+jobs=${FUZZ_JOBS:-2}
+
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DTESSALY_FUZZ=ON -DTESSALY_TESTS=OFF -DTESSALY_BENCH=OFF >/dev/null
+cmake --build "$build" --target "${targets[@]}" -j"$jobs"
+
+seed() {
+  local dir=$1 name=$2
+  shift 2
+  [ -e "$dir/$name" ] || printf '%b' "$*" >"$dir/$name"
+}
+
+export QT_QPA_PLATFORM=offscreen
+export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-/tmp}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+status=0
+for target in "${targets[@]}"; do
+  corpus=$build/corpus/$target
+  findings=$build/findings/$target
+  mkdir -p "$corpus" "$findings"
+  case $target in
+    fuzz_legends)
+      seed "$corpus" example 'BaseRes=800,600\r\nTitulo=Vista geral\r\n{\r\nText=Torre|da igreja\r\nLinkTo=torre\r\nTextCenter=120,80\r\nLineCount=2\r\nLine0=200,140\r\nLine1=210,160\r\n}\r\n'
+      seed "$corpus" numbers 'BaseRes=$10,-3\r\n{TextCenter=10 ,20\r\nLineCount=$FFFFFFFF\r\nLine0=+7\r\n}\r\n{\r\nLineCount=25\r\n}\r\n'
+      ;;
+    fuzz_index)
+      seed "$corpus" texts 'Rios\n[Rios do Sul]\r\n<p>x</p>\r\n[Rios]\r\n<p>y</p>\r\n[\xc1gua]\r\n*\r\n'
+      seed "$corpus" topics '\xe1gua\n;comment\r\n*Mapa\r\n\xc1gua\r\n\r\n[\xc1GUA]\r\nagua1\r\nagua2\r\n'
+      ;;
+  esac
+  echo "== $target for ${seconds}s"
+  rc=0
+  "$build/fuzz/$target" -max_total_time="$seconds" -print_final_stats=1 -max_len=4096 \
+    -artifact_prefix="$findings/" "$corpus" >"$build/$target.log" 2>&1 || rc=$?
+  grep -E '^(#[0-9]+[[:space:]]+DONE|stat::(number_of_executed_units|average_exec_per_sec|peak_rss_mb|new_units_added)|SUMMARY|fuzz_)' \
+    "$build/$target.log" || true
+  if [ $rc -ne 0 ]; then
+    echo "$target failed (exit $rc); input in $findings, log in $build/$target.log"
+    status=1
+  fi
+done
+exit $status
