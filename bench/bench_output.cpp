@@ -4,7 +4,8 @@
 // goal is at most twice cjpeg's median.
 //
 // The viewer may hold the picture at full size (after zooming in) or decoded
-// reduced for the screen (2/8 of 6000x4000 is 1500x1000); both are measured.
+// reduced for the screen (2/8 of 6000x4000 is 1500x1000); both are measured,
+// and an export that first decodes the file again.
 //
 // Run with --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
 // to get medians.
@@ -97,6 +98,23 @@ void BM_ExportReducedPicture(benchmark::State& state)
     exportFrom(state, reducedPicture());
 }
 BENCHMARK(BM_ExportReducedPicture)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The viewer usually holds the picture decoded for its pane, which for a
+// small pane is less than 1024x768 (1/8 of 6000x4000 is 750x500); export
+// then decodes the file's bytes again at the scale that covers 1024x768.
+void BM_ExportDecodingFromFileBytes(benchmark::State& state)
+{
+    static const QByteArray bytes = platform::encodeJpeg(fullPicture(), 90);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("export.jpg"));
+    const TLinks links = hundredLegends();
+    for (auto _ : state) {
+        platform::JpegImage covering;
+        covering.loadFromMemory(bytes, kExportSize);
+        platform::saveJpeg(RenderPictureForExport(covering.bitmap(), links, true), path, 65);
+    }
+}
+BENCHMARK(BM_ExportDecodingFromFileBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The parts of the full-picture export, to see where the time goes.
 void BM_RenderFullPictureNoLegends(benchmark::State& state)

@@ -157,6 +157,7 @@ QVariant HtmlView::loadResource(int type, const QUrl& name)
 
 void HtmlView::mousePressEvent(QMouseEvent* event)
 {
+    hotSpotJustClicked_ = false;
     pressedAnchor_ = event->button() == Qt::LeftButton ? anchorAt(event->position().toPoint()) : QString();
     QTextBrowser::mousePressEvent(event);
 }
@@ -173,9 +174,19 @@ void HtmlView::mouseReleaseEvent(QMouseEvent* event)
     // A target wrapped inside its quotes is one target.
     target.remove(QLatin1Char('\r'));
     target.remove(QLatin1Char('\n'));
+    hotSpotJustClicked_ = true;
     bool handled = false;
     if (hotSpotHandler_)
         hotSpotHandler_(target, handled);
+}
+
+void HtmlView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // The first click of a double click on a link already followed it; the
+    // second must not select a word of whatever the link put on display.
+    if (std::exchange(hotSpotJustClicked_, false))
+        return;
+    QTextBrowser::mouseDoubleClickEvent(event);
 }
 
 void HtmlView::mouseMoveEvent(QMouseEvent* event)

@@ -40,6 +40,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -48,6 +49,7 @@ private:
 
     HotSpotHandler hotSpotHandler_;
     QString pressedAnchor_;
+    bool hotSpotJustClicked_ = false;
     bool overLink_ = false;
 };
 

@@ -8,6 +8,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <optional>
 #include <csetjmp>
 #include <cstdio>  // jpeglib.h needs FILE declared first
 #include <cstdlib>
@@ -404,6 +405,37 @@ void saveJpeg(const QImage& image, const QString& path, int quality)
     // buffered write fails on closing (a full disk), keeping a cut-off file.
     if (file.write(bytes) != bytes.size() || !file.flush() || !file.commit())
         throw FileCreateError(path);
+}
+
+std::optional<QSize> jpegFrameSize(const QByteArray& bytes)
+{
+    const auto byteAt = [&](qsizetype i) { return i < bytes.size() ? uchar(bytes[i]) : 0; };
+    const auto wordAt = [&](qsizetype i) { return (byteAt(i) << 8) | byteAt(i + 1); };
+    if (byteAt(0) != 0xFF || byteAt(1) != 0xD8)
+        return std::nullopt;
+    qsizetype i = 2;
+    while (i + 1 < bytes.size()) {
+        if (byteAt(i) != 0xFF)
+            return std::nullopt;
+        const uchar marker = byteAt(i + 1);
+        if (marker == 0xFF) {  // fill byte
+            ++i;
+            continue;
+        }
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {  // markers without a length
+            i += 2;
+            continue;
+        }
+        if (marker == 0xD9 || marker == 0xDA)  // end of image, start of scan
+            return std::nullopt;
+        const bool frameHeader = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frameHeader) {
+            const QSize size(wordAt(i + 7), wordAt(i + 5));
+            return size.isEmpty() ? std::nullopt : std::optional<QSize>(size);
+        }
+        i += 2 + wordAt(i + 2);
+    }
+    return std::nullopt;
 }
 
 }  // namespace platform

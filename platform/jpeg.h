@@ -27,6 +27,7 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <optional>
 
 namespace platform {
 
@@ -83,6 +84,12 @@ private:
 //   6000x4000 for 6000x4000 -> 8;   for 7000x1 -> 8 (nothing covers it)
 //   227x149  for 0x0      -> 1 (29x19)
 int jpegScaleFor(QSize pictureSize, QSize minimumSize);
+
+// The picture's size from the frame header of a JPEG file's bytes, without
+// decoding it; nothing when no frame header comes before the first scan. Only
+// a hint for choosing a decode's scale: a file that is not a JPEG fails in the
+// decode itself, with the decoder's message.
+std::optional<QSize> jpegFrameSize(const QByteArray& bytes);
 
 // Encodes an image (converted to 24-bit RGB first when it is not) at the given quality.
 QByteArray encodeJpeg(const QImage& image, int quality = 65);

@@ -16,7 +16,13 @@ class PrintJob;
 constexpr QSize kExportSize{1024, 768};
 
 // The picture stretched onto a 24-bit 1024x768 bitmap (whatever its
-// proportions), with the legends drawn when `legends` is set. Draws HitBoxes.
+// proportions), with the legends drawn when `legends` is set. Draws HitBoxes,
+// so the caller redraws the screen afterwards.
+//
+// A picture at least twice the bitmap's size each way is averaged: each
+// bitmap pixel is the mean of its block of the picture, blocks running from
+// x * width / 1024 to (x + 1) * width / 1024 and likewise for rows. A smaller
+// one is scaled smoothly. The picture may be a reduced decode of a larger one.
 QImage RenderPictureForExport(const QImage& picture, const TLinks& links, bool legends);
 
 // Where a picture of pictureSize goes on a printable page of pageSize:
@@ -25,6 +31,8 @@ QImage RenderPictureForExport(const QImage& picture, const TLinks& links, bool l
 QRect FitToPage(QSize pageSize, QSize pictureSize);
 
 // Prints one page: the picture fitted and centred, the legends scaled to it.
-// Starts and ends the document; throws on any printing failure.
+// The fit follows pictureSize, the picture's own size; `picture` may be a
+// reduced decode of it. Starts and ends the document; throws on any printing
+// failure.
 void PrintPicture(platform::PrintJob& job, const QImage& picture, QSize pictureSize, const TLinks& links,
                   bool legends);

@@ -10,13 +10,14 @@
 #include <QRect>
 
 namespace {
-const QString kPrinterFace = QStringLiteral("Times New Roman");
+const QString kTimesNewRoman = QStringLiteral("Times New Roman");
+constexpr int kPrintViewPoints = 6;
 constexpr int kPrinterPoints = 11;
 }  // namespace
 
 void SetUpPrintView(platform::HtmlView& view)
 {
-    view.setFont(QFont(kPrinterFace, 6));
+    view.setFont(QFont(kTimesNewRoman, kPrintViewPoints));
     view.resize(kPrintViewWidth, view.height());
     view.setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     // A hidden widget gets no resize events, so its layout width cannot follow
@@ -37,7 +38,7 @@ void PrintTextLines(platform::PrintJob& job, const QStringList& lines)
 {
     job.beginDoc(AppTitle);
     platform::Canvas& canvas = job.canvas();
-    canvas.setFontPoints(kPrinterFace, kPrinterPoints);
+    canvas.setFontPoints(kTimesNewRoman, kPrinterPoints);
     const QSize page = job.pageSize();
 
     int y = 0;

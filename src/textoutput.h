@@ -21,9 +21,11 @@ void SetUpPrintView(platform::HtmlView& view);
 // The lines to print: the title, a line holding one blank, then the body lines.
 QStringList PrintedLines(const QString& title, const QStringList& bodyLines);
 
-// Prints the lines word-wrapped to the page width, starting a new page when a
-// line does not fit below the last one. Starts and ends the document; throws
-// on any printing failure.
+// Prints the lines in 11-point Times New Roman, each word-wrapped to the page
+// width below the last, starting a new page when a line does not fit below
+// the last one. A line taller than a whole page gets a page of its own, cut
+// at the page's end. Starts and ends the document; throws on any printing
+// failure.
 void PrintTextLines(platform::PrintJob& job, const QStringList& lines);
 
 // The HTML file written by "Exportar":

@@ -114,41 +114,6 @@ void recordHitBoxes(QSize size, const TLinks& links)
         DrawLegend(canvas, targetOf(size), links, i);
 }
 
-// The picture's size from the frame header of a JPEG file's bytes, without
-// decoding it; nothing when no frame header comes before the first scan. Only
-// a hint for choosing the decode's scale: a file that is not a JPEG fails in
-// the decode itself, with the decoder's message.
-std::optional<QSize> frameSizeOf(const QByteArray& bytes)
-{
-    const auto byteAt = [&](qsizetype i) { return i < bytes.size() ? uchar(bytes[i]) : 0; };
-    const auto wordAt = [&](qsizetype i) { return (byteAt(i) << 8) | byteAt(i + 1); };
-    if (byteAt(0) != 0xFF || byteAt(1) != 0xD8)
-        return std::nullopt;
-    qsizetype i = 2;
-    while (i + 1 < bytes.size()) {
-        if (byteAt(i) != 0xFF)
-            return std::nullopt;
-        const uchar marker = byteAt(i + 1);
-        if (marker == 0xFF) {  // fill byte
-            ++i;
-            continue;
-        }
-        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {  // markers without a length
-            i += 2;
-            continue;
-        }
-        if (marker == 0xD9 || marker == 0xDA)  // end of image, start of scan
-            return std::nullopt;
-        const bool frameHeader = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-        if (frameHeader) {
-            const QSize size(wordAt(i + 7), wordAt(i + 5));
-            return size.isEmpty() ? std::nullopt : std::optional<QSize>(size);
-        }
-        i += 2 + wordAt(i + 2);
-    }
-    return std::nullopt;
-}
-
 // What iFigura stretches. The bitmap held is at most twice the size shown,
 // except at the smallest DCT scale of a picture many times the pane; a
 // bilinear stretch of that would skip pixels, so it is averaged down first
@@ -515,7 +480,7 @@ void TformImg::setFigureGeometry(const QRect& geometry)
 void TformImg::loadPicture(const QString& path)
 {
     QByteArray bytes = readWholeFile(path);
-    const std::optional<QSize> frame = frameSizeOf(bytes);
+    const std::optional<QSize> frame = platform::jpegFrameSize(bytes);
     JPEGImage.loadFromMemory(bytes, frame ? FitPicture(*frame, scroll->size()).size() : scroll->size());
     pictureBytes_ = std::move(bytes);
     shownName_ = ImageName;

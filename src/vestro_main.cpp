@@ -88,8 +88,9 @@ platform::ClickableLabel* buttonLabel(const QString& text, QWidget* parent)
 {
     auto* label = new platform::ClickableLabel(text, parent);
     label->setFont(pixelFont(QStringLiteral("Arial"), 19, true));
-    paint(label, kPanelColor, kButtonTextColor);
-    label->setAutoFillBackground(false);
+    QPalette colors = label->palette();
+    colors.setColor(QPalette::WindowText, kButtonTextColor);
+    label->setPalette(colors);
     label->adjustSize();
     platform::cursors::useCursor(label, platform::cursors::Hand);
     return label;

@@ -119,6 +119,7 @@ private:
     void buildClientPanel();
     void buildBottomPanel();
     void showTopicText();
+    void thumbnailClicked();
     void selectNode(QTreeWidgetItem* node);
     void setOutputLabelsVisible(bool visible);
 

@@ -4,19 +4,15 @@
 #include "vestro_main.h"
 
 #include "ansi.h"
+#include "contentfiles.h"
 #include "cursors.h"
 #include "dialogs.h"
-#include "errors.h"
-#include "paths.h"
 #include "gallerylayout.h"
-#include "textfile.h"
 #include "vestro_img.h"
 #include "vestro_uteis.h"
 #include "widgets.h"
 
-#include <QFile>
 #include <QLayout>
-#include <QPixmap>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <algorithm>
@@ -24,24 +20,6 @@
 namespace {
 
 constexpr int kCaptionHeight = 42;
-
-// The whole of a content file. The name is tried as written first, which
-// costs no look-up where the names match; only when that fails is it looked
-// up ignoring case. Read in one piece, without a buffer in between: a gallery
-// reads two hundred files at once.
-QByteArray readContentFile(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        file.setFileName(platform::resolvePath(path));
-        if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-            throw platform::FileOpenError(path);
-    }
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw platform::FileOpenError(path);
-    return bytes;
-}
 
 QFont captionFont()
 {
@@ -67,6 +45,8 @@ QString TformVestro::ThumbnailTitle(const QByteArray& legendFile)
         if (equals != lineEnd && equals - line == key.size()
             && platform::ansi::sameTextIgnoringCase(platform::ansi::decode(line, key.size()), key))
             return platform::ansi::decode(equals + 1, lineEnd - equals - 1);
+        if (lineEnd == end)
+            break;
         line = lineEnd + 1;
     }
     return QString();
@@ -88,8 +68,7 @@ void TformVestro::ShowThumbnails()
     QWidget* gallery = scroll->widget();
     const auto bindClick = [this](platform::ClickableControl* control) {
         platform::cursors::useCursor(control, platform::cursors::Hand);
-        connect(control, &platform::ClickableControl::clicked, this,
-                [this, control] { platform::guarded([this, control] { ThumbnailClick(control); }); });
+        connect(control, &platform::ClickableControl::clicked, this, &TformVestro::thumbnailClicked);
     };
     Thumbs.reserve(Thumbs.size() + ImageNames.size());
     for (int i = 0; i < ImageNames.size(); ++i) {
@@ -100,7 +79,8 @@ void TformVestro::ShowThumbnails()
         image->tag = i;
         bindClick(image);
         Thumbs.back().Image = image;
-        JPEGImage.loadFromMemory(readContentFile(AppPath + QStringLiteral("dados/prev/") + name + QStringLiteral(".jpg")));
+        const QString thumbnailFile = AppPath + QStringLiteral("dados/prev/") + name + QStringLiteral(".jpg");
+        JPEGImage.loadFromMemory(platform::readWholeContentFile(thumbnailFile));
         image->setImage(JPEGImage.bitmap());
         image->show();
 
@@ -109,8 +89,8 @@ void TformVestro::ShowThumbnails()
         bindClick(caption);
         caption->resize(image->width(), kCaptionHeight);
         Thumbs.back().Caption = caption;
-        caption->setText(platform::ansi::trim(
-            ThumbnailTitle(readContentFile(AppPath + QStringLiteral("dados/img/") + name + QStringLiteral(".txt")))));
+        const QString legendFile = AppPath + QStringLiteral("dados/img/") + name + QStringLiteral(".txt");
+        caption->setText(platform::ansi::trim(ThumbnailTitle(platform::readWholeContentFile(legendFile))));
         caption->show();
     }
     // The pane was hidden while the window may have changed size, so it is
@@ -162,6 +142,12 @@ void TformVestro::FreeThumbnails()
         page->hide();
         page->deleteLater();
     }
+}
+
+void TformVestro::thumbnailClicked()
+{
+    QObject* const control = sender();
+    platform::guarded([this, control] { ThumbnailClick(control); });
 }
 
 void TformVestro::ThumbnailClick(QObject* Sender)

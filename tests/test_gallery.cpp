@@ -5,9 +5,11 @@
 #include "gallerylayout.h"
 #include "vestro_main.h"
 
+#include "ansi.h"
 #include "display.h"
 #include "htmlview.h"
 #include "testsupport.h"
+#include "textfile.h"
 #include "vestro_img.h"
 #include "widgets.h"
 
@@ -69,6 +71,33 @@ TEST(GalleryLayout, flowsThumbnailsInRowsThatFitThePane)
             EXPECT_EQ(spots[i].image, c.images[i]) << c.what << " #" << i;
             EXPECT_EQ(spots[i].caption, c.images[i] + QPoint(0, c.sizes[i].height() + 3)) << c.what << " #" << i;
         }
+    }
+}
+
+// The gallery reads only the title line of each legend file; it must find the
+// same line the general key look-up finds in the file's lines.
+TEST(ThumbnailTitle, findsTheTitleAsTheKeyLookUpOfTheLinesDoes)
+{
+    const QByteArray files[] = {
+        "BaseRes=10,10\r\nTitulo=Foz do rio\r\n",
+        "titulo=pequeno\r\nTitulo=segundo\r\n",      // first line wins, key ignoring case
+        "TITULO=  com brancos  \r\n",                   // the value is not trimmed here
+        " Titulo=recuado\r\nTitulo =com branco\r\n",  // neither carries the key
+        "T\xEDtulo=acento\r\nTitulo=certo\r\n",        // accents must match
+        "Titulo\r\nTitulo=depois\r\n",                 // a line without "=" is no key
+        "Titulo=a=b\r\n",                               // the value runs to the end of the line
+        "x\rTitulo=s\xF3 CR\rmais",                      // lone CR breaks
+        "x\n\rTitulo=LF CR\n",                           // LF CR is two breaks
+        "Titulo=\r\n",                                  // an empty title
+        "a\0Titulo=depois do NUL\r\n",                  // the text ends at its first NUL
+        "Titulo=sem quebra no fim",
+        "BaseRes=1,1\r\n",                              // no title at all
+        "",
+    };
+    for (const QByteArray& file : files) {
+        const QStringList lines = platform::splitLines(platform::ansi::decode(file));
+        EXPECT_EQ(TformVestro::ThumbnailTitle(file), platform::valueOf(lines, QStringLiteral("Titulo")))
+            << file.toStdString();
     }
 }
 

@@ -473,6 +473,18 @@ TEST(JpegScale, smallestScaleThatCoversTheMinimum)
             << c.picture.width() << "x" << c.picture.height() << " for " << c.minimum.width() << "x" << c.minimum.height();
 }
 
+TEST(JpegFrameSize, readsTheFrameHeaderWithoutDecoding)
+{
+    const QByteArray baseline = readFile(testImage("testorig.jpg"));
+    const QByteArray progressive = readFile(testImage("testimgint.jpg"));
+    EXPECT_EQ(platform::jpegFrameSize(baseline), QSize(227, 149));
+    EXPECT_EQ(platform::jpegFrameSize(progressive), QSize(227, 149));
+    // Only a hint: anything without a frame header before its first scan gives nothing.
+    EXPECT_FALSE(platform::jpegFrameSize(QByteArray("\x89PNG\r\n\x1a\n", 8)));
+    EXPECT_FALSE(platform::jpegFrameSize(QByteArray()));
+    EXPECT_FALSE(platform::jpegFrameSize(baseline.left(4)));
+}
+
 TEST_F(JpegTest, reducedLoad_keepsFullSize_andMatchesDjpegScaled)
 {
     JpegImage jpeg;

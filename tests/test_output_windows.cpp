@@ -242,7 +242,9 @@ TEST_F(ViewerOutput, exportIntoAFolderThatCannotBeWritten_reportsTheError)
 }
 
 // Exporting used to truncate the chosen file first: a write that failed
-// halfway destroyed the file that was there and left a partial one.
+// halfway destroyed the file that was there and left a partial one. Later a
+// buffered write that failed on closing (a full disk) was still put in place,
+// cut off, because QSaveFile::commit() does not see that failure.
 TEST_F(ViewerOutput, failedExportOverAnExistingFile_leavesItAsItWas)
 {
     const QString path = content.root() + QStringLiteral("figura.jpg");

@@ -3,6 +3,7 @@
 // event handler reaches it, and the window rules.
 
 #include "application.h"
+#include "contentfiles.h"
 #include "cursors.h"
 #include "dialogs.h"
 #include "errors.h"
@@ -126,6 +127,24 @@ TEST_F(HtmlViewTest, onlyALeftClickOnALinkIsAHotSpot)
     click(view.viewport(), pointOf(u(u"ligação")), Qt::RightButton);
     click(view.viewport(), pointOf(u(u"ligação")), Qt::MiddleButton);
     EXPECT_TRUE(clicked.isEmpty());
+}
+
+TEST_F(HtmlViewTest, doubleClickOnALinkFollowsItOnceAndSelectsNothing)
+{
+    load(QStringLiteral("<p>antes <a href=\"GOTO://A\">ligação</a> depois</p>"));
+    const QPoint at = pointOf(u(u"ligação"));
+    click(view.viewport(), at);
+    sendMouse(view.viewport(), QEvent::MouseButtonDblClick, at);
+    sendMouse(view.viewport(), QEvent::MouseButtonRelease, at);
+    EXPECT_EQ(clicked, QStringList{QStringLiteral("GOTO://A")});
+    EXPECT_EQ(view.selLength(), 0);
+
+    // Away from links a double click selects a word.
+    sendMouse(view.viewport(), QEvent::MouseButtonPress, pointOf(u(u"depois")));
+    sendMouse(view.viewport(), QEvent::MouseButtonRelease, pointOf(u(u"depois")));
+    sendMouse(view.viewport(), QEvent::MouseButtonDblClick, pointOf(u(u"depois")));
+    sendMouse(view.viewport(), QEvent::MouseButtonRelease, pointOf(u(u"depois")));
+    EXPECT_EQ(view.textCursor().selectedText(), QStringLiteral("depois"));
 }
 
 TEST_F(HtmlViewTest, pressAndReleaseMustBeOverTheSameLink)
@@ -255,6 +274,41 @@ TEST_F(HtmlViewTest, relativeImagesResolveAgainstTheCurrentFolderIgnoringCase)
         EXPECT_EQ(loaded.size(), c.size) << c.reference.toStdString();
     }
     QDir::setCurrent(before);
+}
+
+// ---------------------------------------------------------------------------
+// Reading content files whole
+
+TEST(ContentFiles, readsAFileWholeFindingItsNameIgnoringCase)
+{
+    QTemporaryDir dir;
+    const QString root = dir.path() + QLatin1Char('/');
+    testsupport::writeFile(root + QStringLiteral("dados/prev/Foz.jpg"), QByteArray("foz\0bytes", 9));
+    testsupport::writeFile(root + QStringLiteral("dados/img/vazio.txt"), QByteArray());
+    QByteArray big(300000, 'x');
+    testsupport::writeFile(root + QStringLiteral("dados/img/grande.txt"), big);
+
+    struct Case {
+        QString path;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {root + QStringLiteral("dados/prev/Foz.jpg"), QByteArray("foz\0bytes", 9)},
+        {root + QStringLiteral("DADOS/Prev/FOZ.JPG"), QByteArray("foz\0bytes", 9)},
+        {root + QStringLiteral("dados/img/vazio.txt"), QByteArray()},
+        {root + QStringLiteral("dados/img/grande.txt"), big},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::readWholeContentFile(c.path), c.bytes) << c.path.toStdString();
+
+    for (const QString& path : {root + QStringLiteral("dados/prev/nada.jpg"), root + QStringLiteral("dados/img")}) {
+        try {
+            platform::readWholeContentFile(path);
+            ADD_FAILURE() << "read " << path.toStdString();
+        } catch (const platform::FileOpenError& error) {
+            EXPECT_EQ(error.message(), QStringLiteral("Cannot open file ") + path);
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -18,10 +18,11 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-${TESSALY_BUILD_DIR:-$root/build}}" && pwd)
 
-# Re-run under a fresh X server of a known size.
+# Re-run under a fresh X server of a known size, on its real (xcb) platform
+# even when the caller chose the offscreen one for the other tests.
 if [ -z "${TESSALY_E2E_DISPLAY_READY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
-    env TESSALY_E2E_DISPLAY_READY=1 "$0" "$build"
+    env -u QT_QPA_PLATFORM TESSALY_E2E_DISPLAY_READY=1 "$0" "$build"
 fi
 
 work=$(mktemp -d)
@@ -37,7 +38,8 @@ trap cleanup EXIT
 
 fail() {
   echo "FAIL: $*" >&2
-  import -window root "$root/e2e-output-failure.png" 2>/dev/null && echo "screen saved in e2e-output-failure.png" >&2
+  local shot=${TMPDIR:-/tmp}/e2e-output-failure.png
+  import -window root "$shot" 2>/dev/null && echo "the screen is in $shot" >&2
   [ -s "$work/program.log" ] && { echo "--- program output" >&2; cat "$work/program.log" >&2; }
   exit 1
 }
@@ -183,6 +185,12 @@ click_in "$viewer" 60 $(( $(height_of "$viewer") - 20 ))  # "Voltar ao Início"
 window_gone "$viewer" || fail "the viewer did not close"
 
 # ---- Print a text to PDF ---------------------------------------------------------
+# Where printers are installed the dialog would pick one of them, and paper.
+if command -v lpstat >/dev/null && [ -n "$(lpstat -e 2>/dev/null)" ]; then
+  echo "skipped: printing, since this machine has printers"
+  echo "e2e-output: passed"
+  exit 0
+fi
 # "Texto" is the tree's second row, 13 pixels below the first.
 click_in "$main" 45 165
 for try in $(seq 20); do

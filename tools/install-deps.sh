@@ -11,7 +11,7 @@ packages=(
   # fonts metric-compatible with Arial, Times New Roman and Courier New
   fonts-liberation2 fontconfig
   # real windows, clipboard and print checks
-  xvfb xauth xdotool xclip poppler-utils libjpeg-turbo-progs
+  xvfb xauth xdotool xclip poppler-utils libjpeg-turbo-progs python3 imagemagick
 )
 
 missing=()
