@@ -96,23 +96,30 @@ const GeneratedContent& contentOf(int topicCount)
     return *content;
 }
 
+// What the main window keeps after reading the content at its creation.
+struct LoadedContent {
+    SectionFile texts;
+    SectionFile images;
+    std::vector<TopicEntry> topics;
+    int topicsWithSubItems = 0;
+};
+
 // The content share of creating the main window: "textos.txt", then
 // "imagens.txt" and "topicos.txt", then one picture look-up per topic.
 template <typename ReadSectionFile>
-int loadContentAndLookUpPictures(const QString& dados, ReadSectionFile read)
+std::unique_ptr<LoadedContent> loadContentAndLookUpPictures(const QString& dados, ReadSectionFile read)
 {
-    const SectionFile texts = read(dados + QStringLiteral("textos.txt"));
-    const SectionFile images = read(dados + QStringLiteral("imagens.txt"));
-    const std::vector<TopicEntry> topics = ParseTopicList(platform::readLines(dados + QStringLiteral("topicos.txt")));
+    auto content = std::make_unique<LoadedContent>();
+    content->texts = read(dados + QStringLiteral("textos.txt"));
+    content->images = read(dados + QStringLiteral("imagens.txt"));
+    content->topics = ParseTopicList(platform::readLines(dados + QStringLiteral("topicos.txt")));
     const QString imageFolder = dados + QStringLiteral("img");
-    int withChildren = 0;
-    for (const TopicEntry& topic : topics) {
-        const QStringList names = PictureNamesOfBody(images.bodyIgnoringCase(topic.title), imageFolder);
+    for (const TopicEntry& topic : content->topics) {
+        const QStringList names = PictureNamesOfBody(content->images.bodyIgnoringCase(topic.title), imageFolder);
         if (!names.isEmpty() && !topic.marked)
-            ++withChildren;
+            ++content->topicsWithSubItems;
     }
-    benchmark::DoNotOptimize(texts);
-    return withChildren;
+    return content;
 }
 
 // A program starts with memory the system has yet to hand over, and on this
@@ -134,8 +141,14 @@ void measureStartupContent(benchmark::State& state, ReadSectionFile read)
     const int topicCount = int(state.range(0));
     const GeneratedContent& content = contentOf(topicCount);
     startEveryIterationWithFreshMemory();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(loadContentAndLookUpPictures(content.dados(), read));
+    for (auto _ : state) {
+        std::unique_ptr<LoadedContent> loaded = loadContentAndLookUpPictures(content.dados(), read);
+        benchmark::DoNotOptimize(loaded->topicsWithSubItems);
+        // The program keeps its content to the end; freeing it is no part of a start.
+        state.PauseTiming();
+        loaded.reset();
+        state.ResumeTiming();
+    }
     state.SetComplexityN(topicCount);
     state.SetBytesProcessed(state.iterations() * content.indexBytes());
     state.counters["index_MB"] = double(content.indexBytes()) / 1e6;
@@ -146,7 +159,7 @@ void BM_StartupContent(benchmark::State& state)
 {
     measureStartupContent(state, [](const QString& path) { return SectionFile::fromFile(path); });
 }
-BENCHMARK(BM_StartupContent)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_StartupContent)->Arg(1000)->Arg(3000)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 // The same through the decoded lines, for comparison: the lines and their
 // joined text take four bytes of fresh memory per byte of file.
