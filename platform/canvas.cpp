@@ -203,12 +203,15 @@ void PainterCanvas::stretchDraw(const QRect& target, const QImage& picture)
         return;
     // Printers and PDF files get the picture as it is and scale it at their
     // own resolution.
-    const bool raster = painter_.paintEngine() && painter_.paintEngine()->type() == QPaintEngine::Raster;
-    if (!raster) {
+    const auto drawFiltered = [&] {
         painter_.save();
         painter_.setRenderHint(QPainter::SmoothPixmapTransform, true);
         painter_.drawImage(target, picture);
         painter_.restore();
+    };
+    const bool raster = painter_.paintEngine() && painter_.paintEngine()->type() == QPaintEngine::Raster;
+    if (!raster) {
+        drawFiltered();
         return;
     }
     if (target.size() == picture.size()) {
@@ -218,10 +221,7 @@ void PainterCanvas::stretchDraw(const QRect& target, const QImage& picture)
     const bool shrinking = target.width() <= picture.width() && target.height() <= picture.height();
     if (!shrinking) {
         // Enlarging: bilinear filtering while painting is enough.
-        painter_.save();
-        painter_.setRenderHint(QPainter::SmoothPixmapTransform, true);
-        painter_.drawImage(target, picture);
-        painter_.restore();
+        drawFiltered();
         return;
     }
     // Shrinking a photograph by plain sampling leaves jagged edges and moiré,

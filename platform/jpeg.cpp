@@ -1,9 +1,8 @@
 #include "jpeg.h"
 
+#include "contentfiles.h"
 #include "errors.h"
-#include "paths.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -213,18 +212,6 @@ QSize decodeJpeg(const QByteArray& bytes, QSize minimumSize, QImage& target)
     return fullSize;
 }
 
-QByteArray readWholeFile(const QString& path)
-{
-    const QString actual = resolvePath(path);
-    QFile file(actual);
-    if (QFileInfo(actual).isDir() || !file.open(QIODevice::ReadOnly))
-        throw FileOpenError(path);
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw FileOpenError(path);
-    return bytes;
-}
-
 // Collects the encoder's output in a QByteArray grown by doubling.
 struct ByteArrayDestination {
     jpeg_destination_mgr manager;  // first, so the library's pointer to it is a pointer to this
@@ -295,7 +282,7 @@ void JpegImage::loadFromFile(const QString& path)
 
 void JpegImage::loadFromFile(const QString& path, QSize minimumSize)
 {
-    decode(readWholeFile(path), minimumSize);
+    decode(readWholeContentFile(path), minimumSize);
 }
 
 void JpegImage::loadFromMemory(const QByteArray& bytes)

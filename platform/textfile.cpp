@@ -1,17 +1,11 @@
 #include "textfile.h"
 
 #include "ansi.h"
+#include "contentfiles.h"
 #include "errors.h"
-#include "paths.h"
 
-#include <QFile>
 #include <QSaveFile>
 #include <cstring>
-
-#ifdef __linux__
-#include <sys/mman.h>
-#include <unistd.h>
-#endif
 
 namespace platform {
 
@@ -50,58 +44,10 @@ QString joinLines(const QStringList& lines)
 
 namespace {
 
-// A large file goes into fresh memory, and on virtual machines the first
-// touch of every page costs a fault of its own, more than copying the bytes
-// in; asking for the whole range at once costs a fraction of that.
-void prepareFreshMemory(char* data, qsizetype size)
-{
-#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
-    constexpr qsizetype kWorthIt = 256 * 1024;
-    if (size < kWorthIt)
-        return;
-    const long page = sysconf(_SC_PAGESIZE);
-    const auto begin = (reinterpret_cast<quintptr>(data) + page - 1) & ~quintptr(page - 1);
-    const auto end = (reinterpret_cast<quintptr>(data) + size) & ~quintptr(page - 1);
-    if (end > begin)
-        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);  // only advice
-#else
-    Q_UNUSED(data);
-    Q_UNUSED(size);
-#endif
-}
-
-// The whole file as it is on disk, with room for two more bytes (a missing
-// last break).
-QByteArray readWholeFile(const QString& path)
-{
-    QFile file(resolvePath(path));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        throw FileOpenError(path);
-    const qsizetype expected = qsizetype(file.size());
-    QByteArray bytes;
-    bytes.reserve(expected + 2);
-    bytes.resize(expected);
-    prepareFreshMemory(bytes.data(), expected);
-    qsizetype got = 0;
-    while (got < expected) {
-        const qint64 n = file.read(bytes.data() + got, expected - got);
-        if (n <= 0)
-            break;
-        got += qsizetype(n);
-    }
-    bytes.truncate(got);
-    // A file that reports no size, or grew meanwhile, is read to its end.
-    if (file.error() == QFileDevice::NoError && got == expected)
-        bytes += file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw Error(QStringLiteral("Cannot read file ") + path);
-    return bytes;
-}
-
 // The file's bytes up to its first NUL.
 QByteArray readBytes(const QString& path)
 {
-    QByteArray bytes = readWholeFile(path);
+    QByteArray bytes = readWholeContentFile(path);
     const qsizetype nul = bytes.indexOf('\0');
     if (nul >= 0)
         bytes.truncate(nul);
@@ -163,7 +109,7 @@ QString readText(const QString& path)
 
 QByteArray readJoinedBytes(const QString& path)
 {
-    QByteArray bytes = readWholeFile(path);
+    QByteArray bytes = readWholeContentFile(path);
     // Content written on Windows is normally in the joined form already; one
     // pass over it, from break to break, finds whether it is and where a NUL
     // ends it.

@@ -1,16 +1,14 @@
 #include "vestro_img.h"
 
 #include "canvas.h"
+#include "contentfiles.h"
 #include "cursors.h"
 #include "dialogs.h"
 #include "errors.h"
-#include "paths.h"
 #include "viewgeometry.h"
 #include "windowrules.h"
 
 #include <QCheckBox>
-#include <QFile>
-#include <QFileInfo>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
@@ -61,18 +59,6 @@ platform::ClickableLabel* makeButton(const QString& text, int pixels, QWidget* p
 QString contentFile(const QString& name, const QString& extension)
 {
     return AppPath + QStringLiteral("dados/img/") + name + extension;
-}
-
-QByteArray readWholeFile(const QString& path)
-{
-    const QString actual = platform::resolvePath(path);
-    QFile file(actual);
-    if (QFileInfo(actual).isDir() || !file.open(QIODevice::ReadOnly))
-        throw platform::FileOpenError(path);
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw platform::FileOpenError(path);
-    return bytes;
 }
 
 TRect targetOf(QSize size)
@@ -459,10 +445,19 @@ bool TformImg::PointInBox(QPoint point, const TRect& box)
 QImage TformImg::PictureCovering(QSize needed) const
 {
     const QImage& held = JPEGImage.bitmap();
-    if (!JPEGImage.isReduced() || (held.width() >= needed.width() && held.height() >= needed.height()))
+    const auto covers = [&needed](const QImage& image) {
+        return image.width() >= needed.width() && image.height() >= needed.height();
+    };
+    if (!JPEGImage.isReduced() || covers(held))
         return held;
+    if (!outputCopy_.isNull() && covers(outputCopy_))
+        return outputCopy_;
     platform::JpegImage larger;
     larger.loadFromMemory(pictureBytes_, needed);
+    // Kept for the next output of the same picture (an export followed by a
+    // copy, say) unless it is a large one, as a print at full size would be.
+    constexpr qsizetype kLargestKept = 32 * 1024 * 1024;
+    outputCopy_ = larger.bitmap().sizeInBytes() <= kLargestKept ? larger.bitmap() : QImage();
     return larger.bitmap();
 }
 
@@ -479,10 +474,11 @@ void TformImg::setFigureGeometry(const QRect& geometry)
 // way, so a broken file fails here exactly as a full decode would.
 void TformImg::loadPicture(const QString& path)
 {
-    QByteArray bytes = readWholeFile(path);
+    QByteArray bytes = platform::readWholeContentFile(path);
     const std::optional<QSize> frame = platform::jpegFrameSize(bytes);
     JPEGImage.loadFromMemory(bytes, frame ? FitPicture(*frame, scroll->size()).size() : scroll->size());
     pictureBytes_ = std::move(bytes);
+    outputCopy_ = QImage();
     shownName_ = ImageName;
     ++picturesLoaded_;
 }

@@ -132,6 +132,8 @@ private:
 
     // The file's bytes, decoded again at the resolution each view needs.
     QByteArray pictureBytes_;
+    // The larger decode an output last needed, while the view holds a smaller one.
+    mutable QImage outputCopy_;
     // The name of the picture whose pixels are on display.
     QString shownName_;
     // Counts pictures loaded, so a caller can tell whether FormShow failed

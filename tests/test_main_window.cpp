@@ -18,7 +18,6 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QScrollArea>
 #include <QTextDocument>
 #include <QTreeWidget>
@@ -39,18 +38,8 @@ const QString kLowColorMessage = u(
     u"Verifique as preferências de vídeo no Painel de Controle e tente novamente");
 const QString kNoBrowserMessage = u(u"Para visitar sites da Internet é necessário ter o Internet Explorer instalado");
 
-void sendMouse(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButton button = Qt::LeftButton)
-{
-    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
-    QMouseEvent event(type, QPointF(at), QPointF(target->mapToGlobal(at)), button, held, Qt::NoModifier);
-    QApplication::sendEvent(target, &event);
-}
-
-void click(QWidget* target, QPoint at, Qt::MouseButton button = Qt::LeftButton)
-{
-    sendMouse(target, QEvent::MouseButtonPress, at, button);
-    sendMouse(target, QEvent::MouseButtonRelease, at, button);
-}
+using testsupport::click;
+using testsupport::sendMouse;
 
 class MainWindow : public ::testing::Test {
 protected:

@@ -21,16 +21,12 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
-#include <QFile>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
-#include <csignal>
 #include <memory>
-#include <sys/resource.h>
 
 namespace {
 
@@ -51,20 +47,8 @@ const QColor kAqua(0x00, 0xFF, 0xFF);
 const QColor kYellow(0xFF, 0xFF, 0x00);
 const QColor kPictureColor(200, 30, 30);
 
-void sendMouse(QWidget* widget, QEvent::Type type, QPoint at)
-{
-    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::MouseButtons(Qt::LeftButton) : Qt::NoButton;
-    QMouseEvent event(type, QPointF(at), QPointF(widget->mapToGlobal(at)), button, held, Qt::NoModifier);
-    QApplication::sendEvent(widget, &event);
-}
-
-void click(QWidget* widget)
-{
-    const QPoint at = widget->rect().center();
-    sendMouse(widget, QEvent::MouseButtonPress, at);
-    sendMouse(widget, QEvent::MouseButtonRelease, at);
-}
+using testsupport::click;
+using testsupport::sendMouse;
 
 QPoint centreOf(const TRect& box)
 {
@@ -77,11 +61,7 @@ bool near(QColor a, QColor b, int tolerance)
            && std::abs(a.blue() - b.blue()) <= tolerance;
 }
 
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using testsupport::fileBytes;
 
 // Hands the dialog's job to the handler while the test keeps the recording.
 class ForwardingJob : public platform::PrintJob {
@@ -97,28 +77,7 @@ private:
     RecordingPrintJob& job_;
 };
 
-// While it lives, a file may grow to `bytes` and no further: a write beyond
-// fails as on a full disk (even for root, whom folder permissions don't stop).
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limited = saved_;
-        limited.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-
-private:
-    rlimit saved_{};
-    void (*previousHandler_)(int) = nullptr;
-};
+using testsupport::FileSizeLimit;
 
 // ---------------------------------------------------------------------------
 // The viewer

@@ -34,18 +34,8 @@ QString u(const char16_t* text)
     return QString::fromUtf16(text);
 }
 
-void sendMouse(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButton button = Qt::LeftButton)
-{
-    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
-    QMouseEvent event(type, QPointF(at), QPointF(target->mapToGlobal(at)), button, held, Qt::NoModifier);
-    QApplication::sendEvent(target, &event);
-}
-
-void click(QWidget* target, QPoint at, Qt::MouseButton button = Qt::LeftButton)
-{
-    sendMouse(target, QEvent::MouseButtonPress, at, button);
-    sendMouse(target, QEvent::MouseButtonRelease, at, button);
-}
+using testsupport::click;
+using testsupport::sendMouse;
 
 void drag(QWidget* target, QPoint from, QPoint to)
 {

@@ -9,8 +9,6 @@
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <csignal>
-#include <sys/resource.h>
 
 using namespace platform;
 
@@ -29,38 +27,8 @@ QByteArray allBytes()
     return bytes;
 }
 
-// Files may not grow past a size while this lives; writing past it fails
-// (EFBIG) instead of raising a signal.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit saved_{};
-    void (*previousHandler_)(int) = nullptr;
-};
-
-QByteArray readFileBytes(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return file.readAll();
-}
+using testsupport::fileBytes;
+using testsupport::FileSizeLimit;
 
 }  // namespace
 
@@ -361,7 +329,7 @@ TEST_F(TextFiles, writesWindowsBytesWithCrLf)
 {
     const QString file = path(QStringLiteral("out.txt"));
     writeLines({u(u"Água"), QString(), u(u"€\u0100")}, file);
-    EXPECT_EQ(readFileBytes(file), QByteArray("\xC1gua\r\n\r\n\x80?\r\n"));
+    EXPECT_EQ(fileBytes(file), QByteArray("\xC1gua\r\n\r\n\x80?\r\n"));
 }
 
 TEST_F(TextFiles, writingReplacesAFileWholeAndLeavesNoTemporaryFiles)
@@ -369,7 +337,7 @@ TEST_F(TextFiles, writingReplacesAFileWholeAndLeavesNoTemporaryFiles)
     const QString file = path(QStringLiteral("out.txt"));
     testsupport::writeFile(file, QByteArray("a much longer earlier content\r\nsecond line\r\n"));
     writeLines({QStringLiteral("new")}, file);
-    EXPECT_EQ(readFileBytes(file), QByteArray("new\r\n"));
+    EXPECT_EQ(fileBytes(file), QByteArray("new\r\n"));
     EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("out.txt")});
 }
 
@@ -399,7 +367,7 @@ TEST_F(TextFiles, writeThatFailsHalfwayLeavesTheEarlierFileUntouched)
         FileSizeLimit limit(100);
         EXPECT_THROW(writeLines(lines, file), Error);
     }
-    EXPECT_EQ(readFileBytes(file), QByteArray("earlier\r\n"));
+    EXPECT_EQ(fileBytes(file), QByteArray("earlier\r\n"));
     EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("out.txt")});
 }
 

@@ -10,7 +10,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <gtest/gtest.h>
@@ -51,21 +50,8 @@ QStringList legendLines(const QString& title, QSize baseRes, const std::vector<L
     return lines;
 }
 
-void sendMouse(QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseButton button = Qt::LeftButton)
-{
-    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease || type == QEvent::MouseMove ? Qt::NoButton : button;
-    QMouseEvent event(type, QPointF(at), QPointF(widget->mapToGlobal(at)),
-                      type == QEvent::MouseMove ? Qt::NoButton : button, held, Qt::NoModifier);
-    QApplication::sendEvent(widget, &event);
-}
-
-void click(QWidget* widget, QPoint at = QPoint(-1, -1), Qt::MouseButton button = Qt::LeftButton)
-{
-    if (at == QPoint(-1, -1))
-        at = widget->rect().center();
-    sendMouse(widget, QEvent::MouseButtonPress, at, button);
-    sendMouse(widget, QEvent::MouseButtonRelease, at, button);
-}
+using testsupport::click;
+using testsupport::sendMouse;
 
 // What the platform delivers for a double click: press, release, then the
 // second press followed by the double-click event, then its release.

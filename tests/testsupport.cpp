@@ -5,12 +5,16 @@
 #include "printing.h"
 #include "vestro_uteis.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
+#include <QMouseEvent>
+#include <QWidget>
+#include <csignal>
 #include <stdexcept>
 
 namespace testsupport {
@@ -26,6 +30,12 @@ void writeFile(const QString& path, const QByteArray& bytes)
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         throw std::runtime_error("cannot write test fixture " + path.toStdString());
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QByteArray windowsText(const QStringList& lines)
@@ -113,6 +123,41 @@ void ContentFolder::picture(const QString& name, const QString& title, QSize thu
 void ContentFolder::remove(const QString& belowDados)
 {
     QFile::remove(path(belowDados));
+}
+
+void sendMouse(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButton button)
+{
+    const bool move = type == QEvent::MouseMove;
+    const Qt::MouseButtons held = move || type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+    QMouseEvent event(type, QPointF(at), QPointF(target->mapToGlobal(at)), move ? Qt::NoButton : button, held,
+                      Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+}
+
+void click(QWidget* target, QPoint at, Qt::MouseButton button)
+{
+    sendMouse(target, QEvent::MouseButtonPress, at, button);
+    sendMouse(target, QEvent::MouseButtonRelease, at, button);
+}
+
+void click(QWidget* target)
+{
+    click(target, target->rect().center());
+}
+
+FileSizeLimit::FileSizeLimit(rlim_t bytes)
+{
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = saved_;
+    limited.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limited);
+}
+
+FileSizeLimit::~FileSizeLimit()
+{
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, previousHandler_);
 }
 
 QByteArray jpegBytes(QSize size, QColor color)

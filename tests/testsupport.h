@@ -6,6 +6,8 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QEvent>
+#include <QPoint>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -15,6 +17,10 @@
 #include <optional>
 #include <vector>
 
+#include <sys/resource.h>
+
+class QWidget;
+
 namespace testsupport {
 
 // Makes "Arial", "Times New Roman", "Courier New" and "MS Sans Serif" resolve
@@ -23,6 +29,9 @@ void installFonts();
 
 // Writes bytes to a file, creating its folders.
 void writeFile(const QString& path, const QByteArray& bytes);
+
+// A file's bytes; empty when it cannot be read (a file never written).
+QByteArray fileBytes(const QString& path);
 
 // Encodes lines as Windows-1252 with CR LF after every line (the content's form).
 QByteArray windowsText(const QStringList& lines);
@@ -87,6 +96,30 @@ private:
     QTemporaryDir dir_;
     QString oldAppPath_;
     QString oldCurrentFolder_;
+};
+
+// Sends one mouse event at a point in the target's coordinates, as the
+// platform delivers it: a press or double click holds the button, a release
+// holds none, and a move carries no button at all.
+void sendMouse(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButton button = Qt::LeftButton);
+
+// A press and a release at a point, or at the target's centre.
+void click(QWidget* target, QPoint at, Qt::MouseButton button = Qt::LeftButton);
+void click(QWidget* target);
+
+// While it lives, a file may grow to `bytes` and no further: a write beyond
+// fails (EFBIG) as on a full disk instead of raising a signal, even for root,
+// whom folder permissions don't stop.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit saved_{};
+    void (*previousHandler_)(int) = nullptr;
 };
 
 // A JPEG file's bytes: a flat picture of the given size.
