@@ -2,14 +2,50 @@
 
 #include "dialogs.h"
 
+#include <QEvent>
+#include <QGuiApplication>
 #include <QLibraryInfo>
+#include <QTimer>
 #include <QTranslator>
+#include <QWidget>
+#include <cstdio>
 #include <cstring>
 
 namespace platform {
 namespace {
 bool terminateAsked = false;
-}
+
+class FirstPaintWatcher : public QObject {
+public:
+    FirstPaintWatcher(QWidget* window, const QString& detail)
+        : QObject(window), window_(window), detail_(detail)
+    {
+        // Watched application-wide: where children cover the whole window,
+        // only they get paint events.
+        qApp->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType()
+            && static_cast<QWidget*>(watched)->window() == window_) {
+            qApp->removeEventFilter(this);
+            // Queued, so the report comes once the painted window has been
+            // handed to the display.
+            QTimer::singleShot(0, window_, [window = window_, detail = detail_] {
+                std::printf("first paint: %s %s\n", qPrintable(QGuiApplication::platformName()), qPrintable(detail));
+                std::fflush(stdout);
+                window->close();
+            });
+        }
+        return false;
+    }
+
+private:
+    QWidget* window_;
+    QString detail_;
+};
+}  // namespace
 
 Application::Application(int& argc, char** argv)
     : QApplication(argc, argv)
@@ -61,6 +97,12 @@ QString missingDisplayMessage(int argc, char** argv)
     Q_UNUSED(argv);
     return QString();
 #endif
+}
+
+void closeAfterFirstPaintWhenAsked(QWidget* window, const QString& detail)
+{
+    if (!qEnvironmentVariableIsEmpty("TESSALY_CLOSE_AFTER_FIRST_PAINT"))
+        new FirstPaintWatcher(window, detail);
 }
 
 void installPortugueseTranslations()

@@ -31,6 +31,12 @@ void clearTerminateRequest();
 // because Qt ends the process when its platform plugin finds no display.
 QString missingDisplayMessage(int argc, char** argv);
 
+// For end-to-end checks of a start on a real display: when the environment
+// variable TESSALY_CLOSE_AFTER_FIRST_PAINT is set, the window's first paint
+// prints "first paint: " + the platform plugin's name + " " + `detail` on
+// standard output and then closes the window, as "Sair" would.
+void closeAfterFirstPaintWhenAsked(QWidget* window, const QString& detail);
+
 // Loads Qt's own Portuguese (Brazil) texts for its dialogs when installed.
 void installPortugueseTranslations();
 

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 namespace platform {
 
@@ -12,6 +13,23 @@ QString executableFolder()
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
     return folder;
+}
+
+QStringList dataFolders()
+{
+    return QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation);
+}
+
+QString writableStartFolder(const QString& folder, UserFolder fallback)
+{
+    const QFileInfo info(folder.isEmpty() ? QDir::currentPath() : folder);
+    if (info.isDir() && info.isWritable())
+        return folder;
+    const QString own = QStandardPaths::writableLocation(
+        fallback == UserFolder::Pictures ? QStandardPaths::PicturesLocation : QStandardPaths::DocumentsLocation);
+    if (!own.isEmpty() && QFileInfo(own).isDir())
+        return own;
+    return QDir::homePath();
 }
 
 QString resolvePath(const QString& path)

@@ -3,11 +3,24 @@
 // ignores the case of names.
 
 #include <QString>
+#include <QStringList>
 
 namespace platform {
 
 // The running executable's folder, ending with "/".
 QString executableFolder();
+
+// The user's and then the system's data folders, most important first (on
+// Linux $XDG_DATA_HOME, then each of $XDG_DATA_DIRS).
+QStringList dataFolders();
+
+enum class UserFolder { Pictures, Documents };
+
+// Where a save dialog should start: `folder` when the user may write there
+// (empty stands for the dialog's own choice, the current folder, and is
+// returned as it is); otherwise the user's own folder of that kind, or the
+// home folder when the system names none that exists.
+QString writableStartFolder(const QString& folder, UserFolder fallback);
 
 // The path itself when it exists as written; otherwise the existing path whose
 // names match it ignoring case, name by name ("/x/Dados/IMG/a.JPG" finds

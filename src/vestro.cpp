@@ -1,35 +1,79 @@
-// Program entry: the application object, the content folder, the three
-// windows in their fixed order, and the event loop.
+// Program entry: the command line, the application object, the content
+// folder, the three windows in their fixed order, and the event loop.
 
 #include "application.h"
 #include "dialogs.h"
 #include "fonts.h"
 #include "paths.h"
+#include "startup.h"
 #include "vestro_img.h"
 #include "vestro_main.h"
 #include "vestro_status.h"
 #include "vestro_uteis.h"
 
+#include <QCoreApplication>
 #include <QIcon>
 #include <cstdio>
 #include <memory>
 
+namespace {
+
+QStringList argumentsOf(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+void print(std::FILE* stream, const QString& text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stream);
+}
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
+    // --help and --version answer on the terminal, with or without a display.
+    CommandLine commandLine;
+    commandLine.parse(argumentsOf(argc, argv));
+    if (commandLine.helpAsked() || commandLine.versionAsked()) {
+        QCoreApplication app(argc, argv);
+        SetApplicationIdentity();
+        platform::installPortugueseTranslations();
+        print(stdout, commandLine.helpAsked() ? commandLine.helpText() : commandLine.versionText());
+        return 0;
+    }
+
     // Without a display Qt would end the process with a platform-plugin
     // message that does not say what to do.
     if (const QString reason = platform::missingDisplayMessage(argc, argv); !reason.isEmpty()) {
-        std::fprintf(stderr, "%s\n", reason.toLocal8Bit().constData());
+        print(stderr, reason + QLatin1Char('\n'));
         return 2;
     }
 
     platform::Application app(argc, argv);
-    AppPath = platform::executableFolder();
-    platform::setApplicationTitle(AppTitle);
-    QApplication::setApplicationName(AppTitle);
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icon")));
-    platform::installFontSubstitutes();
+    SetApplicationIdentity();
     platform::installPortugueseTranslations();
+    // Parsed again now that Qt has taken its own options (-platform, -style...)
+    // out of the arguments, and its messages can be in Portuguese.
+    if (!commandLine.parse(QCoreApplication::arguments())) {
+        print(stderr, QStringLiteral("vestro: ") + commandLine.errorText() + QLatin1Char('\n'));
+        return 2;
+    }
+    try {
+        AppPath = commandLine.folder().isEmpty()
+            ? FirstContentRoot(ContentRootCandidates(platform::executableFolder(), platform::dataFolders()))
+            : ContentRootOfFolder(commandLine.folder());
+    } catch (const ContentFolderError& error) {
+        print(stderr, QStringLiteral("vestro: ") + QString::fromStdString(error.what()) + QLatin1Char('\n'));
+        return 2;
+    }
+    platform::setApplicationTitle(AppTitle);
+    // The installed icon theme has the icon at every size; the built-in one is 32x32.
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.tessaly.Tessaly"), QIcon(QStringLiteral(":/icon"))));
+    platform::installFontSubstitutes();
 
     // The first window created is the main window; the other two wait hidden
     // until it needs them.
@@ -44,6 +88,7 @@ int main(int argc, char** argv)
     if (platform::terminateRequested())
         return 0;
 
+    platform::closeAfterFirstPaintWhenAsked(formVestro, QStringLiteral("content ") + AppPath);
     formVestro->show();
     const int result = QApplication::exec();
 

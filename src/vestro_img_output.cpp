@@ -5,6 +5,7 @@
 #include "clipboard.h"
 #include "dialogs.h"
 #include "jpeg.h"
+#include "paths.h"
 #include "pictureoutput.h"
 #include "printing.h"
 #include "vestro_status.h"
@@ -39,7 +40,9 @@ void TformImg::bExportarClick()
     platform::SaveDialogOptions options;
     options.filter = QStringLiteral("Imagem JPEG|*.jpg");
     options.defaultExtension = QStringLiteral("jpg");
-    options.initialFolder = AppPath;
+    // The program's folder, as long as the user may write there (an installed
+    // program's folder is not the user's); else the user's pictures.
+    options.initialFolder = platform::writableStartFolder(AppPath, platform::UserFolder::Pictures);
     const std::optional<QString> fileName = platform::askSaveFileName(this, options);
     if (!fileName)
         return;

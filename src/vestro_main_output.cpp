@@ -5,6 +5,7 @@
 #include "clipboard.h"
 #include "dialogs.h"
 #include "htmlview.h"
+#include "paths.h"
 #include "printing.h"
 #include "textfile.h"
 #include "textoutput.h"
@@ -52,6 +53,9 @@ void TformVestro::bExportarClick()
     platform::SaveDialogOptions options;
     options.filter = QStringLiteral("Arquivo HTML|*.htm");
     options.defaultExtension = QStringLiteral("htm");
+    // The dialog's own choice (the current folder) unless the user may not
+    // write there; then the user's documents.
+    options.initialFolder = platform::writableStartFolder(QString(), platform::UserFolder::Documents);
     const std::optional<QString> fileName = platform::askSaveFileName(this, options);
     if (!fileName)
         return;

@@ -7,8 +7,12 @@
 #include <QLinearGradient>
 #include <QMap>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QRadialGradient>
+#include <QTextStream>
 #include <QtMath>
+#include <optional>
+#include <vector>
 #include <climits>
 #include <stdexcept>
 
@@ -82,7 +86,189 @@ void bannerWaves(QPainter& p, const QSizeF& size, qreal height, int waves)
     }
 }
 
+// One shape of the desktop icon: an outline filled with a colour or a
+// gradient, and stroked when `strokeWidth` is above 0.
+struct IconShape {
+    QPainterPath path;
+    QColor fill = Qt::transparent;
+    std::optional<QLinearGradient> gradient;
+    QColor stroke = Qt::transparent;
+    qreal strokeWidth = 0;
+};
+
+constexpr qreal kIconCanvas = 256;
+
+QLinearGradient gradient(QPointF from, QPointF to, std::initializer_list<std::pair<qreal, QColor>> stops)
+{
+    QLinearGradient g(from, to);
+    for (const auto& [at, colour] : stops)
+        g.setColorAt(at, colour);
+    return g;
+}
+
+// The shapes, back to front, on a 256 x 256 canvas.
+std::vector<IconShape> desktopIconShapes()
+{
+    std::vector<IconShape> shapes;
+    QPainterPath disc;
+    disc.addEllipse(QPointF(128, 128), 119, 119);
+    shapes.push_back({disc, {}, gradient({128, 9}, {128, 247}, {{0, kPaleRose}, {1, kRose}}), kWine, 6});
+
+    // An open book: the cover, two pages bent towards the spine, and lines of text.
+    QPainterPath cover;
+    cover.moveTo(26, 152);
+    cover.quadTo(78, 140, 128, 164);
+    cover.quadTo(178, 140, 230, 152);
+    cover.lineTo(230, 206);
+    cover.quadTo(178, 196, 128, 220);
+    cover.quadTo(78, 196, 26, 206);
+    cover.closeSubpath();
+    shapes.push_back({cover, rgb(0x8E2323), {}, kWine, 4});
+    for (const int side : {-1, 1}) {
+        const auto x = [side](qreal fromSpine) { return 128 + side * fromSpine; };
+        QPainterPath page;
+        page.moveTo(x(88), 142);
+        page.quadTo(x(44), 130, x(4), 152);
+        page.lineTo(x(4), 208);
+        page.quadTo(x(44), 188, x(88), 198);
+        page.closeSubpath();
+        shapes.push_back({page, rgb(0xFFFFFF), {}, rgb(0x8A8A8A), 3});
+        QPainterPath lines;
+        for (int i = 0; i < 3; ++i) {
+            const qreal y = 156 + i * 13;
+            lines.moveTo(x(76), y);
+            lines.quadTo(x(44), y - 8, x(16), y + 8);
+        }
+        shapes.push_back({lines, Qt::transparent, {}, rgb(0xB4B4B4), 4});
+    }
+
+    // A drop above it, lit from the top left.
+    const QPointF centre(128, 96);
+    const qreal radius = 40;
+    shapes.push_back({dropShape(centre, radius), {},
+                      gradient(centre + QPointF(-radius, -radius * 1.9), centre + QPointF(radius * 0.6, radius),
+                               {{0, rgb(0xBEE3FB)}, {0.5, rgb(0x4A9BE0)}, {1, rgb(0x1D5A9E)}}),
+                      rgb(0x173F73), 5});
+    QPainterPath glint;
+    glint.addEllipse(centre + QPointF(-radius * 0.42, -radius * 0.2), radius * 0.17, radius * 0.32);
+    shapes.push_back({glint, rgb(0xFFFFFF, 215), {}, Qt::transparent, 0});
+    return shapes;
+}
+
+QString svgNumber(qreal value)
+{
+    return QString::number(value, 'f', 2).remove(QRegularExpression(QStringLiteral("\\.?0+$")));
+}
+
+QString svgColour(const QColor& colour)
+{
+    return colour.name(QColor::HexRgb);
+}
+
+// The outline as SVG path data; Qt keeps arcs and quadratic curves as cubic
+// ones. A figure that ends where it began is closed, so its stroke joins there.
+QString svgPathData(const QPainterPath& path)
+{
+    QStringList parts;
+    QPointF figureStart, last;
+    const auto closeFigure = [&] {
+        if (!parts.isEmpty() && last == figureStart)
+            parts << QStringLiteral("Z");
+    };
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        const QString point = svgNumber(e.x) + QLatin1Char(' ') + svgNumber(e.y);
+        switch (e.type) {
+        case QPainterPath::MoveToElement:
+            closeFigure();
+            figureStart = e;
+            parts << QStringLiteral("M ") + point;
+            break;
+        case QPainterPath::LineToElement:
+            parts << QStringLiteral("L ") + point;
+            break;
+        case QPainterPath::CurveToElement:
+            parts << QStringLiteral("C ") + point;
+            break;
+        case QPainterPath::CurveToDataElement:
+            parts << point;
+            break;
+        }
+        last = e;
+    }
+    closeFigure();
+    return parts.join(QLatin1Char(' '));
+}
+
+QString svgPaint(const QColor& colour)
+{
+    if (colour.alpha() == 0)
+        return QStringLiteral("none");
+    return svgColour(colour);
+}
+
 }  // namespace
+
+QImage drawDesktopIcon(int size)
+{
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / kIconCanvas, size / kIconCanvas);
+    for (const IconShape& shape : desktopIconShapes()) {
+        p.setBrush(shape.gradient ? QBrush(*shape.gradient) : QBrush(shape.fill));
+        if (shape.strokeWidth > 0)
+            p.setPen(QPen(shape.stroke, shape.strokeWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        else
+            p.setPen(Qt::NoPen);
+        p.drawPath(shape.path);
+    }
+    p.end();
+    return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+QByteArray desktopIconSvg()
+{
+    QString svg;
+    QTextStream out(&svg);
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"256\" height=\"256\" viewBox=\"0 0 256 256\">\n";
+    const std::vector<IconShape> shapes = desktopIconShapes();
+    out << "  <defs>\n";
+    for (std::size_t i = 0; i < shapes.size(); ++i) {
+        if (!shapes[i].gradient)
+            continue;
+        const QLinearGradient& g = *shapes[i].gradient;
+        out << "    <linearGradient id=\"g" << i << "\" gradientUnits=\"userSpaceOnUse\" x1=\""
+            << svgNumber(g.start().x()) << "\" y1=\"" << svgNumber(g.start().y()) << "\" x2=\""
+            << svgNumber(g.finalStop().x()) << "\" y2=\"" << svgNumber(g.finalStop().y()) << "\">\n";
+        for (const QGradientStop& stop : g.stops())
+            out << "      <stop offset=\"" << svgNumber(stop.first) << "\" stop-color=\"" << svgColour(stop.second)
+                << "\"/>\n";
+        out << "    </linearGradient>\n";
+    }
+    out << "  </defs>\n";
+    for (std::size_t i = 0; i < shapes.size(); ++i) {
+        const IconShape& shape = shapes[i];
+        out << "  <path d=\"" << svgPathData(shape.path) << "\"";
+        if (shape.gradient)
+            out << " fill=\"url(#g" << i << ")\"";
+        else
+            out << " fill=\"" << svgPaint(shape.fill) << "\"";
+        if (shape.fill.alpha() != 0 && shape.fill.alpha() != 255 && !shape.gradient)
+            out << " fill-opacity=\"" << svgNumber(shape.fill.alphaF()) << "\"";
+        if (shape.path.fillRule() == Qt::OddEvenFill)
+            out << " fill-rule=\"evenodd\"";
+        if (shape.strokeWidth > 0)
+            out << " stroke=\"" << svgPaint(shape.stroke) << "\" stroke-width=\"" << svgNumber(shape.strokeWidth)
+                << "\" stroke-linecap=\"round\" stroke-linejoin=\"round\"";
+        out << "/>\n";
+    }
+    out << "</svg>\n";
+    out.flush();
+    return svg.toUtf8();
+}
 
 QImage drawHandCursor()
 {

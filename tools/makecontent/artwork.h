@@ -1,6 +1,8 @@
 #pragma once
-// The program's own artwork: the hand cursor, the icon and the two banners.
+// The program's own artwork: the hand cursor, the icon and the two banners,
+// and the desktop icon the installed program shows in menus.
 
+#include <QByteArray>
 #include <QImage>
 
 // 32x32, black outline on white, transparent elsewhere; the fingertip of the
@@ -12,3 +14,7 @@ QImage drawIcon();
 QImage drawMainBanner();
 // 632x41: the image viewer's banner; its right part stays calm for the title.
 QImage drawViewerBanner();
+// The desktop icon, an open book under a drop, at size x size pixels; and
+// the same shapes as an SVG document for the scalable icon.
+QImage drawDesktopIcon(int size);
+QByteArray desktopIconSvg();

@@ -1,4 +1,5 @@
-// makecontent: remakes everything in dados/ and the artwork in resources/.
+// makecontent: remakes everything in dados/ and the artwork in resources/,
+// the desktop icons included.
 //
 //   makecontent [--root DIR] [--preview DIR]
 //
@@ -236,6 +237,18 @@ int run(const QStringList& args)
     saveImage(drawMainBanner(), resourceDir + QStringLiteral("/banner_main.png"), "PNG");
     saveImage(drawViewerBanner(), resourceDir + QStringLiteral("/banner_viewer.png"), "PNG");
     say(QStringLiteral("artwork: mao.png, icon.png, banner_main.png, banner_viewer.png"));
+
+    // The desktop icon in the icon theme's layout, installed as it is.
+    const QString icons = resourceDir + QStringLiteral("/icons/hicolor/");
+    const QString iconName = QStringLiteral("org.tessaly.Tessaly");
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256, 512}) {
+        const QString folder = icons + QStringLiteral("%1x%1/apps/").arg(size);
+        QDir().mkpath(folder);
+        saveImage(drawDesktopIcon(size), folder + iconName + QStringLiteral(".png"), "PNG");
+    }
+    QDir().mkpath(icons + QStringLiteral("scalable/apps"));
+    writeFile(icons + QStringLiteral("scalable/apps/") + iconName + QStringLiteral(".svg"), desktopIconSvg());
+    say(QStringLiteral("desktop icon: 16 to 512 pixels and scalable"));
     return 0;
 }
 
