@@ -12,8 +12,9 @@ namespace platform { class Canvas; }
 
 inline const QString AppTitle = QStringLiteral("Tessaly");
 
-// The executable's folder, ending with "/"; every content path starts with
-// AppPath + "dados".
+// The folder that holds the content folder "dados", ending with "/": the
+// executable's folder, unless the content was found elsewhere or given on the
+// command line (startup.h); every content path starts with AppPath + "dados".
 extern QString AppPath;
 
 // ---- Display check -------------------------------------------------------

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Starts the program in a Wayland session: a headless weston with its socket
-# in a private runtime folder, and the program on Qt's Wayland plugin with no
-# X display to fall back on. It passes when the main window's first paint is
-# reported on the Wayland platform and the program then closes by itself.
+# in a private runtime folder, and the program started as a Wayland desktop
+# starts it (XDG_SESSION_TYPE=wayland, WAYLAND_DISPLAY, no X display and no
+# platform chosen), so Qt has to pick its Wayland plugin by itself. It passes
+# when the main window's first paint is reported on the Wayland platform and
+# the program then closes by itself.
 # Exits 77 (skipped) when weston or Qt's Wayland plugin is missing;
 # tools/install-deps.sh installs both.
 #
@@ -50,7 +52,7 @@ fi
 
 mkdir -p "$work/home"
 status=0
-timeout 120 env -u DISPLAY -u QT_QPA_PLATFORM QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY="$socket" \
+timeout 120 env -u DISPLAY -u QT_QPA_PLATFORM XDG_SESSION_TYPE=wayland WAYLAND_DISPLAY="$socket" \
   TESSALY_CLOSE_AFTER_FIRST_PAINT=1 HOME="$work/home" "$build/bin/vestro" >"$work/program.log" 2>&1 || status=$?
 if [ "$status" = 0 ] && grep -qx "first paint: wayland content $build/bin/" "$work/program.log"; then
   echo "ok: the main window painted on weston (Wayland) and the program closed"

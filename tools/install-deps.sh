@@ -13,7 +13,7 @@ packages=(
   # real windows, clipboard and print checks
   xvfb xauth xdotool xclip poppler-utils libjpeg-turbo-progs python3 imagemagick
   # installing: entry and metadata validators, packaging checks, Wayland session
-  desktop-file-utils appstream dpkg-dev lintian weston qt6-wayland
+  desktop-file-utils appstream man-db dpkg-dev lintian weston qt6-wayland
 )
 
 missing=()
