@@ -1,5 +1,7 @@
 #include "application.h"
 
+#include "accessibility.h"
+
 #include "dialogs.h"
 
 #include <QLibraryInfo>
@@ -14,6 +16,7 @@ bool terminateAsked = false;
 Application::Application(int& argc, char** argv)
     : QApplication(argc, argv)
 {
+    installAccessibility();
 }
 
 bool Application::notify(QObject* receiver, QEvent* event)
