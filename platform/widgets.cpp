@@ -105,6 +105,9 @@ LabelButton::LabelButton(QWidget* parent)
     // label did not; Tab does.
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred, QSizePolicy::Label));
+    // The label's colours, not a push button's.
+    setBackgroundRole(QPalette::Window);
+    setForegroundRole(QPalette::WindowText);
 }
 
 LabelButton::LabelButton(const QString& text, QWidget* parent)
