@@ -12,6 +12,8 @@ packages=(
   fonts-liberation2 fontconfig
   # real windows, clipboard and print checks
   xvfb xauth xdotool xclip poppler-utils libjpeg-turbo-progs python3 imagemagick
+  # screen-reader check: session bus, AT-SPI registry and its Python client
+  dbus-daemon at-spi2-core python3-pyatspi
 )
 
 missing=()
