@@ -187,6 +187,20 @@ void LabelButton::mouseMoveEvent(QMouseEvent* event)
     event->ignore();
 }
 
+// ---- Artwork ---------------------------------------------------------------------
+
+QPixmap artwork(const QString& resource, qreal ratio)
+{
+    if (ratio > 1.0) {
+        QPixmap twice(resource + QStringLiteral("@2x"));
+        if (!twice.isNull()) {
+            twice.setDevicePixelRatio(2.0);
+            return twice;
+        }
+    }
+    return QPixmap(resource);
+}
+
 // ---- Keys and the back button ------------------------------------------------------
 
 void addShortcuts(QAbstractButton* button, std::initializer_list<QKeySequence> keys)

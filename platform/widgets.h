@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QKeySequence>
+#include <QPixmap>
 #include <QWidget>
 #include <functional>
 #include <initializer_list>
@@ -96,6 +97,11 @@ private:
     ClickRule rule_;
     Qt::Alignment alignment_ = Qt::AlignLeft | Qt::AlignVCenter;
 };
+
+// A picture of the program's artwork for a screen of `ratio` device pixels to
+// a logical one: above 1 its twice-as-fine version ("NAME@2x") where there is
+// one, marked as such so that it takes the same logical size.
+QPixmap artwork(const QString& resource, qreal ratio);
 
 // Keys that click `button` from anywhere in its window while the button is
 // shown and enabled, as often as they are pressed or repeat.

@@ -19,6 +19,7 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <exception>
 #include <iterator>
@@ -120,6 +121,14 @@ QString legendTextsOf(const TLinks& links)
     for (int i = 0; i < links.Count; ++i)
         texts << readableLegendText(links.Items[i]);
     return texts.join(QStringLiteral("; "));
+}
+
+// A logical size in the device pixels that cover it.
+QSize devicePixelsOf(QSize logical, qreal ratio)
+{
+    if (ratio == 1.0)
+        return logical;
+    return QSize(int(std::ceil(logical.width() * ratio)), int(std::ceil(logical.height() * ratio)));
 }
 
 // What iFigura stretches. The bitmap held is at most twice the size shown,
@@ -311,7 +320,7 @@ void PictureView::paintEvent(QPaintEvent* event)
         painter.fillRect(event->rect(), Qt::white);
         return;
     }
-    if (picture_.size() == size()) {
+    if (picture_.size() == size() && devicePixelRatioF() == 1.0) {
         painter.drawImage(event->rect().topLeft(), picture_, event->rect());
     } else {
         // The picture is at most twice the size shown (see showPicture), so
@@ -381,7 +390,7 @@ void TformImg::createControls()
     fillBackground(pTopo, kTopColor);
     iTopo = new QLabel(pTopo);
     // The banner is artwork; without it the panel shows its colour.
-    iTopo->setPixmap(QPixmap(QStringLiteral(":/banner_viewer")));
+    iTopo->setPixmap(platform::artwork(QStringLiteral(":/banner_viewer"), devicePixelRatioF()));
     iTopo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lTitulo = new QLabel(pTopo);
     lTitulo->setTextFormat(Qt::PlainText);
@@ -682,11 +691,15 @@ void TformImg::DrawImage()
         iFigura->showPicture(QImage(), nullptr);
         return;
     }
-    matchResolution(shown);
+    // On a screen of several device pixels to a logical one the picture is
+    // decoded and drawn for the device pixels; the legends and their boxes
+    // keep the logical geometry and Qt draws them at the screen's resolution.
+    const QSize device = devicePixelsOf(shown, iFigura->devicePixelRatioF());
+    matchResolution(device);
     const bool legends = cbLegendas->isChecked();
     if (legends)
         recordHitBoxes(shown, Links);
-    iFigura->showPicture(paintSourceFor(JPEGImage.bitmap(), shown), legends ? &Links : nullptr);
+    iFigura->showPicture(paintSourceFor(JPEGImage.bitmap(), device), legends ? &Links : nullptr);
 
 }
 
@@ -729,7 +742,8 @@ void TformImg::loadPicture(const QString& path)
 {
     QByteArray bytes = platform::readWholeContentFile(path);
     const std::optional<QSize> frame = platform::jpegFrameSize(bytes);
-    JPEGImage.loadFromMemory(bytes, frame ? FitPicture(*frame, scroll->size()).size() : scroll->size());
+    const QSize fitted = frame ? FitPicture(*frame, scroll->size()).size() : scroll->size();
+    JPEGImage.loadFromMemory(bytes, devicePixelsOf(fitted, iFigura->devicePixelRatioF()));
     pictureBytes_ = std::move(bytes);
     outputCopy_ = QImage();
     shownName_ = ImageName;

@@ -33,8 +33,8 @@ public:
 
     // The picture to stretch over the control, and the legends to draw over
     // it (none when `legends` is null). The picture is to be no more than
-    // twice the control's size either way: the stretch is bilinear, which
-    // would skip pixels of a larger one.
+    // twice the control's size in device pixels either way: the stretch is
+    // bilinear, which would skip pixels of a larger one.
     void showPicture(const QImage& picture, const TLinks* legends);
     const QImage& picture() const { return picture_; }
 

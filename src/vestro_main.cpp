@@ -146,10 +146,10 @@ void TformVestro::buildTopPanel()
     paint(pTop, kPanelColor);
 
     iLogo = new QLabel(pTop);
-    const QPixmap banner(QStringLiteral(":/banner_main"));
+    const QPixmap banner = platform::artwork(QStringLiteral(":/banner_main"), devicePixelRatioF());
     if (!banner.isNull()) {
         iLogo->setPixmap(banner);
-        iLogo->resize(banner.size());
+        iLogo->resize(banner.deviceIndependentSize().toSize());
     }
 
     htmlPrint = new platform::HtmlView(pTop);

@@ -1,14 +1,16 @@
 #pragma once
-// The program's own artwork: the hand cursor, the icon and the two banners.
+// The program's own artwork: the hand cursor, the icon and the two banners,
+// each at a scale of 1 and, for screens of two device pixels to a logical
+// one, of 2 (the same picture, twice as fine).
 
 #include <QImage>
 
 // 32x32, black outline on white, transparent elsewhere; the fingertip of the
 // raised index finger is the pixel (6, 0), the cursor's hot spot.
-QImage drawHandCursor();
+QImage drawHandCursor(int scale = 1);
 // 32x32 drawn only in the 16 colours of the classic VGA palette.
-QImage drawIcon();
+QImage drawIcon(int scale = 1);
 // 1280x118: the main window's banner with the program's name.
-QImage drawMainBanner();
+QImage drawMainBanner(int scale = 1);
 // 632x41: the image viewer's banner; its right part stays calm for the title.
-QImage drawViewerBanner();
+QImage drawViewerBanner(int scale = 1);
