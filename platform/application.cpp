@@ -1,5 +1,7 @@
 #include "application.h"
 
+#include "accessibility.h"
+
 #include "dialogs.h"
 
 #include <QEvent>
@@ -50,6 +52,7 @@ private:
 Application::Application(int& argc, char** argv)
     : QApplication(argc, argv)
 {
+    installAccessibility();
 }
 
 bool Application::notify(QObject* receiver, QEvent* event)

@@ -1,5 +1,8 @@
 #include "cursors.h"
 
+#include "widgets.h"
+
+#include <QGuiApplication>
 #include <QHash>
 #include <QPixmap>
 #include <QPointer>
@@ -63,7 +66,9 @@ void useCursor(QWidget* widget, int slot)
 
 std::optional<QCursor> loadCursorResource(const QString& resource, QPoint hotSpot)
 {
-    const QPixmap picture(resource);
+    // On a high-resolution screen the hand is drawn from its twice-as-fine
+    // artwork; the hot spot stays in logical pixels.
+    const QPixmap picture = artwork(resource, qApp ? qApp->devicePixelRatio() : 1.0);
     if (picture.isNull())
         return std::nullopt;
     return QCursor(picture, hotSpot.x(), hotSpot.y());

@@ -1,8 +1,12 @@
 #include "widgets.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QShortcut>
+#include <QStyle>
 
 namespace platform {
 
@@ -66,11 +70,215 @@ void ClickableLabel::mouseDoubleClickEvent(QMouseEvent* event)
         emit doubleClicked();
 }
 
+// ---- Label buttons -------------------------------------------------------------
+
+namespace {
+
+// The same flags a plain-text label lays its text out with.
+int labelTextFlags(Qt::Alignment alignment, const QWidget& widget)
+{
+    return int(QStyle::visualAlignment(widget.layoutDirection(), alignment)) | Qt::TextForceLeftToRight;
+}
+
+// True when the focus the widget holds came from the keyboard, the rule by
+// which the style marks focus too.
+bool hasKeyboardFocus(const QWidget& widget)
+{
+    return widget.hasFocus() && widget.window()->testAttribute(Qt::WA_KeyboardFocusChange);
+}
+
+void drawFocusMark(QPainter& painter, const QRect& area, const QColor& colour)
+{
+    painter.save();
+    painter.setPen(QPen(colour, 1, Qt::DotLine));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(area.adjusted(0, 0, -1, -1));
+    painter.restore();
+}
+
+}  // namespace
+
+LabelButton::LabelButton(QWidget* parent)
+    : QAbstractButton(parent)
+{
+    // A click does not take the focus from where the reader left it, as the
+    // label did not; Tab does.
+    setFocusPolicy(Qt::TabFocus);
+    setSizePolicy(QSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred, QSizePolicy::Label));
+    // The label's colours, not a push button's.
+    setBackgroundRole(QPalette::Window);
+    setForegroundRole(QPalette::WindowText);
+}
+
+LabelButton::LabelButton(const QString& text, QWidget* parent)
+    : LabelButton(parent)
+{
+    setText(text);
+}
+
+void LabelButton::setAlignment(Qt::Alignment alignment)
+{
+    alignment_ = alignment;
+    update();
+}
+
+QSize LabelButton::sizeHint() const
+{
+    const QRect text = fontMetrics().boundingRect(QRect(0, 0, 2000, 2000),
+                                                  labelTextFlags(alignment_ & ~(Qt::AlignVCenter | Qt::AlignBottom), *this),
+                                                  this->text());
+    const QMargins margins = contentsMargins();
+    return QSize(text.width() + margins.left() + margins.right(), text.height() + margins.top() + margins.bottom());
+}
+
+QSize LabelButton::minimumSizeHint() const
+{
+    return sizeHint();
+}
+
+bool LabelButton::showsFocusMark() const
+{
+    return hasKeyboardFocus(*this);
+}
+
+void LabelButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    style()->drawItemText(&painter, contentsRect(), labelTextFlags(alignment_, *this), palette(), isEnabled(), text(),
+                          QPalette::WindowText);
+    if (showsFocusMark())
+        drawFocusMark(painter, rect(), palette().color(QPalette::WindowText));
+}
+
+void LabelButton::keyPressEvent(QKeyEvent* event)
+{
+    // Space is the button's own (a click on its release); Enter clicks at once.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+        if (!event->isAutoRepeat())
+            click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
+}
+
+void LabelButton::mousePressEvent(QMouseEvent* event)
+{
+    rule_.press(*event);
+    event->setAccepted(event->button() == Qt::LeftButton);
+}
+
+void LabelButton::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (rule_.release(*event, rect()))
+        click();
+    else
+        event->ignore();
+}
+
+void LabelButton::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (rule_.doubleClick(*event))
+        emit doubleClicked();
+}
+
+void LabelButton::mouseMoveEvent(QMouseEvent* event)
+{
+    // A label has no pressed look to follow the pointer with.
+    event->ignore();
+}
+
+// ---- Artwork ---------------------------------------------------------------------
+
+QPixmap artwork(const QString& resource, qreal ratio)
+{
+    if (ratio > 1.0) {
+        QPixmap twice(resource + QStringLiteral("@2x"));
+        if (!twice.isNull()) {
+            twice.setDevicePixelRatio(2.0);
+            return twice;
+        }
+    }
+    return QPixmap(resource);
+}
+
+// ---- Keys and the back button ------------------------------------------------------
+
+void addShortcuts(QAbstractButton* button, std::initializer_list<QKeySequence> keys)
+{
+    for (const QKeySequence& key : keys) {
+        // A shortcut owned by the button is live only while the button is
+        // visible, so a hidden action cannot be run by its keys either.
+        auto* shortcut = new QShortcut(key, button);
+        shortcut->setContext(Qt::WindowShortcut);
+        QObject::connect(shortcut, &QShortcut::activated, button, &QAbstractButton::click);
+    }
+}
+
+namespace {
+
+class BackButtonWatch : public QObject {
+public:
+    BackButtonWatch(QWidget* window, std::function<void()> run)
+        : QObject(window), window_(window), run_(std::move(run))
+    {
+        // The press goes first to the control under the pointer, which may
+        // take it for itself (the tree does), so it is caught on its way there.
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonDblClick)
+            return false;
+        if (static_cast<QMouseEvent*>(event)->button() != Qt::BackButton || !watched->isWidgetType())
+            return false;
+        if (static_cast<QWidget*>(watched)->window() != window_)
+            return false;
+        if (event->type() == QEvent::MouseButtonPress)
+            run_();
+        return true;
+    }
+
+private:
+    QWidget* window_;
+    std::function<void()> run_;
+};
+
+}  // namespace
+
+void onBackButton(QWidget* window, std::function<void()> run)
+{
+    new BackButtonWatch(window, std::move(run));
+}
+
 // ---- Light controls -------------------------------------------------------------
 
 ClickableControl::ClickableControl(QWidget* parent)
     : QWidget(parent)
 {
+}
+
+void ClickableControl::activate()
+{
+    emit clicked();
+}
+
+bool ClickableControl::showsFocusMark() const
+{
+    return hasKeyboardFocus(*this);
+}
+
+void ClickableControl::keyPressEvent(QKeyEvent* event)
+{
+    const bool activates = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space;
+    if (activates && event->modifiers() == Qt::NoModifier && hasFocus()) {
+        if (!event->isAutoRepeat())
+            activate();
+        return;
+    }
+    // Arrows and the rest go to the owner.
+    event->ignore();
 }
 
 void ClickableControl::mousePressEvent(QMouseEvent* event)
@@ -101,6 +309,12 @@ void ClickableImage::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     painter.drawImage(event->rect(), image_, event->rect());
+    if (showsFocusMark()) {
+        // On a picture of any colours: a white frame with a dark dotted one on it.
+        painter.setPen(QPen(Qt::white, 2));
+        painter.drawRect(rect().adjusted(1, 1, -1, -1));
+        drawFocusMark(painter, rect().adjusted(1, 1, -1, -1), Qt::black);
+    }
 }
 
 void ClickableCaption::setText(const QString& text)

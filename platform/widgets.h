@@ -7,10 +7,16 @@
 // press and release) and then a double click, and the second release reports
 // nothing, so a handler bound to both runs twice, not three times.
 
+#include <QAbstractButton>
 #include <QImage>
 #include <QLabel>
+#include <QKeySequence>
+#include <QPixmap>
 #include <QWidget>
+#include <functional>
+#include <initializer_list>
 
+class QKeyEvent;
 class QMouseEvent;
 
 namespace platform {
@@ -51,6 +57,60 @@ private:
     ClickRule rule_;
 };
 
+// An action that looks exactly like a plain text label (the text in the
+// button's font and text colour, nothing else) and is a real button: Tab
+// reaches it, Enter or Space runs it, and screen readers see a push button
+// with its text and a press action. A click follows the click rule above.
+// A dotted frame marks it only while it holds a focus that came by keyboard,
+// so the mouse user's screen is the label's to the pixel.
+class LabelButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit LabelButton(QWidget* parent = nullptr);
+    explicit LabelButton(const QString& text, QWidget* parent = nullptr);
+
+    // A number the owner keeps with the button.
+    int tag = 0;
+
+    // Where the text sits in the button; left and vertically centred unless set.
+    void setAlignment(Qt::Alignment alignment);
+    Qt::Alignment alignment() const { return alignment_; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+    // True while the dotted focus frame is drawn.
+    bool showsFocusMark() const;
+
+signals:
+    void doubleClicked();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    ClickRule rule_;
+    Qt::Alignment alignment_ = Qt::AlignLeft | Qt::AlignVCenter;
+};
+
+// A picture of the program's artwork for a screen of `ratio` device pixels to
+// a logical one: above 1 its twice-as-fine version ("NAME@2x") where there is
+// one, marked as such so that it takes the same logical size.
+QPixmap artwork(const QString& resource, qreal ratio);
+
+// Keys that click `button` from anywhere in its window while the button is
+// shown and enabled, as often as they are pressed or repeat.
+void addShortcuts(QAbstractButton* button, std::initializer_list<QKeySequence> keys);
+
+// Runs `run` on a press of the mouse's back button anywhere over `window`;
+// the press goes nowhere else.
+void onBackButton(QWidget* window, std::function<void()> run);
+
 // The light controls below are plain widgets that paint themselves: a
 // gallery makes and frees a couple of hundred at a time, and a label costs
 // several times as much to make and show.
@@ -61,11 +121,19 @@ public:
 
     int tag = 0;
 
+    // Does what a click does (Enter or Space on a control that takes the
+    // focus, a screen reader's press).
+    void activate();
+
+    // True while the control holds a focus that came by keyboard.
+    bool showsFocusMark() const;
+
 signals:
     void clicked();
     void doubleClicked();
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;

@@ -1,5 +1,10 @@
 #include "gallerylayout.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <optional>
+
 namespace {
 constexpr int kEdge = 5;
 constexpr int kGap = 5;
@@ -24,4 +29,43 @@ std::vector<ThumbnailSpot> LayoutThumbnails(const std::vector<QSize>& sizes, int
         }
     }
     return spots;
+}
+
+int NeighbourThumbnail(const std::vector<ThumbnailSpot>& spots, int current, ThumbnailStep step)
+{
+    const int count = int(spots.size());
+    if (current < 0 || current >= count)
+        return current;
+    switch (step) {
+    case ThumbnailStep::Previous:
+        return std::max(current - 1, 0);
+    case ThumbnailStep::Next:
+        return std::min(current + 1, count - 1);
+    case ThumbnailStep::RowAbove:
+    case ThumbnailStep::RowBelow:
+        break;
+    }
+    const bool above = step == ThumbnailStep::RowAbove;
+    const QPoint from = spots[size_t(current)].image;
+    // The nearest row in that direction, then the nearest thumbnail across it.
+    std::optional<int> row;
+    for (const ThumbnailSpot& spot : spots) {
+        const int y = spot.image.y();
+        if ((above ? y < from.y() : y > from.y()) && (!row || (above ? y > *row : y < *row)))
+            row = y;
+    }
+    if (!row)
+        return current;
+    int best = current;
+    int bestDistance = INT_MAX;
+    for (int i = 0; i < count; ++i) {
+        if (spots[size_t(i)].image.y() != *row)
+            continue;
+        const int distance = std::abs(spots[size_t(i)].image.x() - from.x());
+        if (distance < bestDistance) {
+            best = i;
+            bestDistance = distance;
+        }
+    }
+    return best;
 }

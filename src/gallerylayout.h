@@ -20,3 +20,12 @@ struct ThumbnailSpot {
 };
 
 std::vector<ThumbnailSpot> LayoutThumbnails(const std::vector<QSize>& sizes, int captionHeight, int paneWidth);
+
+// Where an arrow key goes from thumbnail `current` of a gallery laid out as
+// `spots`: Previous and Next are the neighbours in reading order; RowAbove
+// and RowBelow the thumbnail of the row above or below nearest across. At an
+// edge the answer is `current` itself.
+//   rows (5,5) (130,5) (255,5) / (5,150) (130,150): from 4, RowAbove -> 1;
+//   from 2, RowBelow -> 4 (the last of the shorter row); from 0, Previous -> 0
+enum class ThumbnailStep { Previous, Next, RowAbove, RowBelow };
+int NeighbourThumbnail(const std::vector<ThumbnailSpot>& spots, int current, ThumbnailStep step);

@@ -8,13 +8,21 @@
 #include "viewgeometry.h"
 #include "windowrules.h"
 
+#include <QAccessible>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QPixmap>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <exception>
+#include <iterator>
 #include <optional>
 
 TformImg* formImg = nullptr;
@@ -43,9 +51,9 @@ void fillBackground(QWidget* widget, const QColor& color)
     widget->setAutoFillBackground(true);
 }
 
-platform::ClickableLabel* makeButton(const QString& text, int pixels, QWidget* parent, int left, int top)
+platform::LabelButton* makeButton(const QString& text, int pixels, QWidget* parent, int left, int top)
 {
-    auto* label = new platform::ClickableLabel(text, parent);
+    auto* label = new platform::LabelButton(text, parent);
     label->setFont(arialBold(pixels));
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, kButtonTextColor);
@@ -100,6 +108,29 @@ void recordHitBoxes(QSize size, const TLinks& links)
         DrawLegend(canvas, targetOf(size), links, i);
 }
 
+// A legend's text as one line.
+QString readableLegendText(const TLink& legend)
+{
+    return legend.Text.simplified();
+}
+
+// What a screen reader says of the picture beyond its name: every legend's text.
+QString legendTextsOf(const TLinks& links)
+{
+    QStringList texts;
+    for (int i = 0; i < links.Count; ++i)
+        texts << readableLegendText(links.Items[i]);
+    return texts.join(QStringLiteral("; "));
+}
+
+// A logical size in the device pixels that cover it.
+QSize devicePixelsOf(QSize logical, qreal ratio)
+{
+    if (ratio == 1.0)
+        return logical;
+    return QSize(int(std::ceil(logical.width() * ratio)), int(std::ceil(logical.height() * ratio)));
+}
+
 // What iFigura stretches. The bitmap held is at most twice the size shown,
 // except at the smallest DCT scale of a picture many times the pane; a
 // bilinear stretch of that would skip pixels, so it is averaged down first
@@ -126,6 +157,9 @@ PictureView::PictureView(QWidget* parent) : QWidget(parent)
 {
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // Tab reaches the pane and its linked legends; a click leaves the focus
+    // where it was.
+    setFocusPolicy(Qt::TabFocus);
 }
 
 void PictureView::showPicture(const QImage& picture, const TLinks* legends)
@@ -135,7 +169,148 @@ void PictureView::showPicture(const QImage& picture, const TLinks* legends)
         legends_ = std::make_unique<TLinks>(*legends);
     else
         legends_.reset();
+    // A zoom keeps the legend that has the focus; hidden legends drop it.
+    if (!legends_ || focusedLegend_ >= legends_->Count)
+        focusedLegend_ = -1;
+    ++generation_;
     update();
+    if (QAccessible::isActive()) {
+        QAccessibleEvent reordered(this, QAccessible::ObjectReorder);
+        QAccessible::updateAccessibility(&reordered);
+    }
+}
+
+int PictureView::linkCount() const
+{
+    return int(linkedLegends().size());
+}
+
+QString PictureView::linkName(int link) const
+{
+    const std::vector<int> linked = linkedLegends();
+    return link >= 0 && link < int(linked.size()) ? legendText(linked[size_t(link)]) : QString();
+}
+
+QRect PictureView::linkBox(int link) const
+{
+    const std::vector<int> linked = linkedLegends();
+    return link >= 0 && link < int(linked.size()) ? legendBox(linked[size_t(link)]) : QRect();
+}
+
+bool PictureView::linkHasFocus(int link) const
+{
+    const std::vector<int> linked = linkedLegends();
+    return hasFocus() && link >= 0 && link < int(linked.size()) && linked[size_t(link)] == focusedLegend_;
+}
+
+void PictureView::pressLink(int link)
+{
+    const std::vector<int> linked = linkedLegends();
+    if (link >= 0 && link < int(linked.size()) && onFollowLegend)
+        onFollowLegend(linked[size_t(link)]);
+}
+
+void PictureView::clearLegendFocus()
+{
+    focusedLegend_ = -1;
+    update();
+}
+
+int PictureView::nextLinkedLegend(int from, bool forward) const
+{
+    if (!legends_)
+        return -1;
+    const int count = legends_->Count;
+    for (int i = forward ? from + 1 : (from < 0 ? count - 1 : from - 1); i >= 0 && i < count; i += forward ? 1 : -1) {
+        if (!legends_->Items[i].LinkTo.isEmpty())
+            return i;
+    }
+    return -1;
+}
+
+void PictureView::focusLegend(int legend)
+{
+    focusedLegend_ = legend;
+    update();
+    if (legend >= 0 && onLegendFocused)
+        onLegendFocused(legendBox(legend));
+    if (legend >= 0 && QAccessible::isActive()) {
+        const std::vector<int> linked = linkedLegends();
+        const auto at = std::find(linked.begin(), linked.end(), legend);
+        QAccessibleEvent focused(this, QAccessible::Focus);
+        focused.setChild(int(at - linked.begin()));
+        QAccessible::updateAccessibility(&focused);
+    }
+}
+
+bool PictureView::focusNextPrevChild(bool next)
+{
+    if (hasFocus()) {
+        const int legend = nextLinkedLegend(focusedLegend_, next);
+        if (legend >= 0) {
+            focusLegend(legend);
+            return true;
+        }
+        focusedLegend_ = -1;
+        update();
+    }
+    return QWidget::focusNextPrevChild(next);
+}
+
+void PictureView::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    // A dialog being shown sends its focus widget a focus event that claims
+    // to come from Tab before the focus is really there; only a real Tab
+    // brings a legend.
+    if (!hasFocus())
+        return;
+    if (event->reason() == Qt::TabFocusReason)
+        focusLegend(nextLinkedLegend(-1, true));
+    else if (event->reason() == Qt::BacktabFocusReason)
+        focusLegend(nextLinkedLegend(-1, false));
+}
+
+void PictureView::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    // A legend keeps the focus while a dialog opened from it is up.
+    if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason)
+        clearLegendFocus();
+}
+
+void PictureView::keyPressEvent(QKeyEvent* event)
+{
+    const bool follow = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space;
+    if (follow && focusedLegend_ >= 0 && event->modifiers() == Qt::NoModifier) {
+        if (onFollowLegend && !event->isAutoRepeat())
+            onFollowLegend(focusedLegend_);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+std::vector<int> PictureView::linkedLegends() const
+{
+    std::vector<int> linked;
+    for (int i = nextLinkedLegend(-1, true); i >= 0; i = nextLinkedLegend(i, true))
+        linked.push_back(i);
+    return linked;
+}
+
+QString PictureView::legendText(int legend) const
+{
+    if (!legends_ || legend < 0 || legend >= legends_->Count)
+        return QString();
+    return readableLegendText(legends_->Items[legend]);
+}
+
+QRect PictureView::legendBox(int legend) const
+{
+    if (!legends_ || legend < 0 || legend >= legends_->Count)
+        return QRect();
+    const TRect& box = HitBoxes[legend];
+    return QRect(QPoint(box.Left, box.Top), QPoint(box.Right, box.Bottom));
 }
 
 void PictureView::paintEvent(QPaintEvent* event)
@@ -145,7 +320,7 @@ void PictureView::paintEvent(QPaintEvent* event)
         painter.fillRect(event->rect(), Qt::white);
         return;
     }
-    if (picture_.size() == size()) {
+    if (picture_.size() == size() && devicePixelRatioF() == 1.0) {
         painter.drawImage(event->rect().topLeft(), picture_, event->rect());
     } else {
         // The picture is at most twice the size shown (see showPicture), so
@@ -161,6 +336,18 @@ void PictureView::paintEvent(QPaintEvent* event)
         for (int i = 0; i < legends_->Count; ++i)
             DrawLegend(canvas, targetOf(size()), *legends_, i);
         HitBoxes = boxes;
+        if (focusedLegend_ >= 0 && hasFocus()) {
+            // The focused legend's box gets a frame a little outside it, in
+            // the colour of a link and dashed, so it shows on any picture.
+            painter.save();
+            painter.setBrush(Qt::NoBrush);
+            painter.setPen(QPen(Qt::white, 3));
+            const QRect mark = legendBox(focusedLegend_).adjusted(-3, -3, 3, 3);
+            painter.drawRect(mark);
+            painter.setPen(QPen(QColor(0, 0, 0xC0), 1, Qt::DashLine));
+            painter.drawRect(mark);
+            painter.restore();
+        }
     }
 }
 
@@ -203,7 +390,7 @@ void TformImg::createControls()
     fillBackground(pTopo, kTopColor);
     iTopo = new QLabel(pTopo);
     // The banner is artwork; without it the panel shows its colour.
-    iTopo->setPixmap(QPixmap(QStringLiteral(":/banner_viewer")));
+    iTopo->setPixmap(platform::artwork(QStringLiteral(":/banner_viewer"), devicePixelRatioF()));
     iTopo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lTitulo = new QLabel(pTopo);
     lTitulo->setTextFormat(Qt::PlainText);
@@ -255,11 +442,11 @@ void TformImg::createControls()
 
     // Every handler runs guarded: an error goes to the error box and the
     // window carries on.
-    auto bind = [this](platform::ClickableLabel* label, void (TformImg::*handler)(), bool doubleClickToo = false) {
+    auto bind = [this](platform::LabelButton* label, void (TformImg::*handler)(), bool doubleClickToo = false) {
         auto run = [this, handler] { platform::guarded([this, handler] { (this->*handler)(); }); };
-        connect(label, &platform::ClickableLabel::clicked, this, run);
+        connect(label, &platform::LabelButton::clicked, this, run);
         if (doubleClickToo)
-            connect(label, &platform::ClickableLabel::doubleClicked, this, run);
+            connect(label, &platform::LabelButton::doubleClicked, this, run);
     };
     bind(bImprimir, &TformImg::bImprimirClick);
     bind(bCopiar, &TformImg::bCopiarClick);
@@ -273,6 +460,73 @@ void TformImg::createControls()
     connect(cbLegendas, &QCheckBox::toggled, this, [this] { platform::guarded([this] { cbLegendasClick(); }); });
     iFigura->onMouseMove = [this](int x, int y) { platform::guarded([&] { iFiguraMouseMove(x, y); }); };
     iFigura->onMouseDown = [this](int x, int y) { platform::guarded([&] { iFiguraMouseDown(x, y); }); };
+    iFigura->onFollowLegend = [this](int legend) { platform::guarded([&] { followLegend(legend); }); };
+    iFigura->onLegendFocused = [this](const QRect& box) {
+        const QPoint centre = iFigura->pos() + box.center();
+        scroll->ensureVisible(centre.x(), centre.y(), box.width() / 2 + 8, box.height() / 2 + 8);
+    };
+    bindKeys();
+}
+
+// Keys and the back button. Escape closes the window as "Voltar ao Início"
+// does, by the dialog's own rule.
+void TformImg::bindKeys()
+{
+    platform::addShortcuts(bMaisZoom, {QKeySequence(Qt::Key_Plus), QKeySequence(Qt::Key_Equal),
+                                       QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    platform::addShortcuts(bMenosZoom, {QKeySequence(Qt::Key_Minus), QKeySequence(Qt::CTRL | Qt::Key_Minus)});
+    platform::addShortcuts(bLegendas, {QKeySequence(Qt::Key_L)});
+    platform::addShortcuts(bAnterior, {QKeySequence(Qt::ALT | Qt::Key_Left), QKeySequence(Qt::Key_Backspace)});
+    platform::addShortcuts(bImprimir, {QKeySequence(Qt::CTRL | Qt::Key_P)});
+    platform::addShortcuts(bCopiar, {QKeySequence(Qt::CTRL | Qt::Key_C)});
+    platform::addShortcuts(bExportar, {QKeySequence(Qt::CTRL | Qt::Key_S)});
+    platform::onBackButton(this, [this] {
+        if (bAnterior->isVisible())
+            bAnterior->click();
+    });
+
+    // The arrows and Page Up/Down scroll a zoomed picture wherever the focus is.
+    const auto scrollKey = [this](QKeySequence key, int horizontal, int vertical) {
+        auto* shortcut = new QShortcut(key, this);
+        connect(shortcut, &QShortcut::activated, this, [this, horizontal, vertical] { scrollPane(horizontal, vertical); });
+    };
+    scrollKey(QKeySequence(Qt::Key_Left), -1, 0);
+    scrollKey(QKeySequence(Qt::Key_Right), 1, 0);
+    scrollKey(QKeySequence(Qt::Key_Up), 0, -1);
+    scrollKey(QKeySequence(Qt::Key_Down), 0, 1);
+    scrollKey(QKeySequence(Qt::Key_PageUp), 0, -2);
+    scrollKey(QKeySequence(Qt::Key_PageDown), 0, 2);
+
+    // Tab in reading order: down the left panel, then the picture and its
+    // linked legends. The pane's scroll box is no stop of its own.
+    QWidget* order[] = {bImprimir, bCopiar, bExportar, bMaisZoom, bMenosZoom, cbLegendas,
+                        bLegendas, bAnterior, bVoltar, iFigura};
+    for (size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+    scroll->setFocusPolicy(Qt::NoFocus);
+
+    cbLegendas->setAccessibleName(bLegendas->text());
+}
+
+// One step of the scroll bars per unit; 2 is a page.
+void TformImg::scrollPane(int horizontal, int vertical)
+{
+    const auto step = [](QScrollBar* bar, int units) {
+        if (units == 0)
+            return;
+        const int size = std::abs(units) >= 2 ? bar->pageStep() : bar->singleStep() * 3;
+        bar->setValue(bar->value() + (units > 0 ? size : -size));
+    };
+    step(scroll->horizontalScrollBar(), horizontal);
+    step(scroll->verticalScrollBar(), vertical);
+}
+
+// Enter on a legend, or a screen reader's press, does what a click on it does.
+void TformImg::followLegend(int legend)
+{
+    if (!cbLegendas->isChecked() || legend < 0 || legend >= Links.Count || Links.Items[legend].LinkTo.isEmpty())
+        return;
+    followLink(Links.Items[legend].LinkTo);
 }
 
 // The panels keep their places as the window's own controls would: the top
@@ -292,8 +546,12 @@ void TformImg::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     // A window coming back from being minimised is not opened again.
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
+        // The keyboard starts on the picture: the arrows scroll it and Tab
+        // goes to its first linked legend.
+        iFigura->setFocus(Qt::OtherFocusReason);
         platform::guarded([this] { showRestoringOnFailure(History); });
+    }
 }
 
 void TformImg::resizeEvent(QResizeEvent* event)
@@ -332,6 +590,9 @@ void TformImg::FormShow()
     }
     lTitulo->setText(Links.Titulo);
     lTitulo->adjustSize();
+    iFigura->clearLegendFocus();
+    iFigura->setAccessibleName(Links.Titulo);
+    iFigura->setAccessibleDescription(legendTextsOf(Links));
     iFigura->resize(scroll->size());
     FormResize();
     cbLegendas->setChecked(true);
@@ -430,11 +691,16 @@ void TformImg::DrawImage()
         iFigura->showPicture(QImage(), nullptr);
         return;
     }
-    matchResolution(shown);
+    // On a screen of several device pixels to a logical one the picture is
+    // decoded and drawn for the device pixels; the legends and their boxes
+    // keep the logical geometry and Qt draws them at the screen's resolution.
+    const QSize device = devicePixelsOf(shown, iFigura->devicePixelRatioF());
+    matchResolution(device);
     const bool legends = cbLegendas->isChecked();
     if (legends)
         recordHitBoxes(shown, Links);
-    iFigura->showPicture(paintSourceFor(JPEGImage.bitmap(), shown), legends ? &Links : nullptr);
+    iFigura->showPicture(paintSourceFor(JPEGImage.bitmap(), device), legends ? &Links : nullptr);
+
 }
 
 bool TformImg::PointInBox(QPoint point, const TRect& box)
@@ -476,7 +742,8 @@ void TformImg::loadPicture(const QString& path)
 {
     QByteArray bytes = platform::readWholeContentFile(path);
     const std::optional<QSize> frame = platform::jpegFrameSize(bytes);
-    JPEGImage.loadFromMemory(bytes, frame ? FitPicture(*frame, scroll->size()).size() : scroll->size());
+    const QSize fitted = frame ? FitPicture(*frame, scroll->size()).size() : scroll->size();
+    JPEGImage.loadFromMemory(bytes, devicePixelsOf(fitted, iFigura->devicePixelRatioF()));
     pictureBytes_ = std::move(bytes);
     outputCopy_ = QImage();
     shownName_ = ImageName;

@@ -17,9 +17,11 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -84,9 +86,9 @@ QLabel* captionPanel(const QString& text, QWidget* parent)
     return panel;
 }
 
-platform::ClickableLabel* buttonLabel(const QString& text, QWidget* parent)
+platform::LabelButton* buttonLabel(const QString& text, QWidget* parent)
 {
-    auto* label = new platform::ClickableLabel(text, parent);
+    auto* label = new platform::LabelButton(text, parent);
     label->setFont(pixelFont(QStringLiteral("Arial"), 19, true));
     QPalette colors = label->palette();
     colors.setColor(QPalette::WindowText, kButtonTextColor);
@@ -134,6 +136,7 @@ void TformVestro::buildLayout()
 
     buildBottomPanel();
     outer->addWidget(pBottom);
+    bindKeys();
 }
 
 void TformVestro::buildTopPanel()
@@ -143,10 +146,10 @@ void TformVestro::buildTopPanel()
     paint(pTop, kPanelColor);
 
     iLogo = new QLabel(pTop);
-    const QPixmap banner(QStringLiteral(":/banner_main"));
+    const QPixmap banner = platform::artwork(QStringLiteral(":/banner_main"), devicePixelRatioF());
     if (!banner.isNull()) {
         iLogo->setPixmap(banner);
-        iLogo->resize(banner.size());
+        iLogo->resize(banner.deviceIndependentSize().toSize());
     }
 
     htmlPrint = new platform::HtmlView(pTop);
@@ -199,7 +202,7 @@ void TformVestro::buildClientPanel()
 
     pTitulo = captionPanel(QStringLiteral("pTitulo"), pArea);
     areaLayout->addWidget(pTitulo);
-    bBack = new platform::ClickableLabel(QStringLiteral("Tópico Anterior"), pTitulo);
+    bBack = new platform::LabelButton(QStringLiteral("Tópico Anterior"), pTitulo);
     bBack->setFont(pixelFont(QStringLiteral("Arial"), 13, true));
     bBack->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     platform::cursors::useCursor(bBack, platform::cursors::Hand);
@@ -208,7 +211,7 @@ void TformVestro::buildClientPanel()
     titleLayout->setContentsMargins(0, 0, 8, 0);
     titleLayout->addStretch(1);
     titleLayout->addWidget(bBack);
-    connect(bBack, &platform::ClickableLabel::clicked, this, [this] { platform::guarded([this] { bBackClick(); }); });
+    connect(bBack, &platform::LabelButton::clicked, this, [this] { platform::guarded([this] { bBackClick(); }); });
 
     Shape = new QWidget(pArea);
     Shape->setFixedHeight(4);
@@ -254,20 +257,55 @@ void TformVestro::buildBottomPanel()
     bExportar = buttonLabel(QStringLiteral("Exportar"), pBottom);
     bSair = buttonLabel(QStringLiteral("Sair"), pBottom);
     int x = 8;
-    for (QLabel* label : {bImprimir, bCopiar, bExportar}) {
+    for (QWidget* label : {bImprimir, bCopiar, bExportar}) {
         label->move(x, 4);
         x += label->width() + 24;
     }
     bSair->move(kCreatedOuterSize.width() - bSair->width() - kSairRightGap, 4);
 
-    const auto bind = [this](platform::ClickableLabel* label, void (TformVestro::*handler)()) {
-        connect(label, &platform::ClickableLabel::clicked, this,
+    const auto bind = [this](platform::LabelButton* label, void (TformVestro::*handler)()) {
+        connect(label, &platform::LabelButton::clicked, this,
                 [this, handler] { platform::guarded([this, handler] { (this->*handler)(); }); });
     };
     bind(bImprimir, &TformVestro::bImprimirClick);
     bind(bCopiar, &TformVestro::bCopiarClick);
     bind(bExportar, &TformVestro::bExportarClick);
     bind(bSair, &TformVestro::bSairClick);
+}
+
+// Keys and the back button: the actions a reader reaches with Tab run from
+// anywhere by their keys too, each only while its action is shown.
+void TformVestro::bindKeys()
+{
+    platform::addShortcuts(bImprimir, {QKeySequence(Qt::CTRL | Qt::Key_P)});
+    platform::addShortcuts(bExportar, {QKeySequence(Qt::CTRL | Qt::Key_S)});
+    platform::addShortcuts(bSair, {QKeySequence(Qt::CTRL | Qt::Key_Q)});
+    platform::addShortcuts(bBack, {QKeySequence(Qt::ALT | Qt::Key_Left)});
+    // Backspace goes back only from outside the text, where it is no key of
+    // reading or selecting.
+    auto* backspace = new QShortcut(QKeySequence(Qt::Key_Backspace), bBack);
+    backspace->setContext(Qt::WindowShortcut);
+    connect(backspace, &QShortcut::activated, this, [this] {
+        if (!html->hasFocus())
+            bBack->click();
+    });
+    platform::onBackButton(this, [this] {
+        if (bBack->isVisible())
+            bBack->click();
+    });
+
+    // Tab goes in reading order: the tree, the title's "Tópico Anterior",
+    // the text or the gallery, then the actions along the bottom.
+    setTabOrder(Topicos, bBack);
+    setTabOrder(bBack, html);
+    setTabOrder(html, bImprimir);
+    setTabOrder(bImprimir, bCopiar);
+    setTabOrder(bCopiar, bExportar);
+    setTabOrder(bExportar, bSair);
+    // The gallery's thumbnails are its stops; the box around them is none.
+    scroll->setFocusPolicy(Qt::NoFocus);
+
+    Topicos->setAccessibleName(QStringLiteral("Tópicos"));
 }
 
 // ---- Creation -----------------------------------------------------------------
@@ -413,6 +451,7 @@ void TformVestro::TopicosChange(QTreeWidgetItem* node)
 
 void TformVestro::showTopicText()
 {
+    html->setAccessibleName(pTitulo->text());
     html->loadFromString(GetTopicText(pTitulo->text()));
     html->show();
 }
@@ -485,6 +524,11 @@ bool TformVestro::event(QEvent* event)
 
 bool TformVestro::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == scroll->widget() && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() == Qt::NoModifier && MoveThumbnailFocus(key->key()))
+            return true;
+    }
     if (watched == Topicos->viewport()) {
         switch (event->type()) {
         case QEvent::MouseButtonPress:

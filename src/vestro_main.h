@@ -18,7 +18,7 @@ class QTreeWidgetItem;
 namespace platform {
 class ClickableCaption;
 class ClickableImage;
-class ClickableLabel;
+class LabelButton;
 class HtmlView;
 }  // namespace platform
 
@@ -45,17 +45,17 @@ public:
     QWidget* pClient = nullptr;
     QWidget* pArea = nullptr;
     QLabel* pTitulo = nullptr;
-    platform::ClickableLabel* bBack = nullptr;
+    platform::LabelButton* bBack = nullptr;
     QWidget* Shape = nullptr;
     QWidget* pItems = nullptr;
     QLabel* lTitulo = nullptr;
     QScrollArea* scroll = nullptr;
     platform::HtmlView* html = nullptr;
     QWidget* pBottom = nullptr;
-    platform::ClickableLabel* bImprimir = nullptr;
-    platform::ClickableLabel* bCopiar = nullptr;
-    platform::ClickableLabel* bExportar = nullptr;
-    platform::ClickableLabel* bSair = nullptr;
+    platform::LabelButton* bImprimir = nullptr;
+    platform::LabelButton* bCopiar = nullptr;
+    platform::LabelButton* bExportar = nullptr;
+    platform::LabelButton* bSair = nullptr;
     platform::JpegImage JPEGImage;
 
     // ---- Content and state -------------------------------------------------
@@ -91,6 +91,9 @@ public:
     static QString ThumbnailTitle(const QByteArray& legendFile);
     void ArrangeThumbnails();
     void FreeThumbnails();
+    // Moves the keyboard focus from the focused thumbnail as an arrow key
+    // asks; false for another key or when no thumbnail has the focus.
+    bool MoveThumbnailFocus(int key);
 
     // ---- Event handlers --------------------------------------------------
     void FormCreate();
@@ -118,6 +121,7 @@ private:
     void buildLeftPanel();
     void buildClientPanel();
     void buildBottomPanel();
+    void bindKeys();
     void showTopicText();
     void thumbnailClicked();
     void selectNode(QTreeWidgetItem* node);

@@ -8,6 +8,7 @@
 #include "cursors.h"
 #include "dialogs.h"
 #include "gallerylayout.h"
+#include "htmlview.h"
 #include "vestro_img.h"
 #include "vestro_uteis.h"
 #include "widgets.h"
@@ -16,6 +17,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <algorithm>
+#include <iterator>
+#include <utility>
 
 namespace {
 
@@ -63,6 +66,8 @@ void TformVestro::ShowThumbnails()
         page->setAutoFillBackground(true);
         // The captions' font, given once for all of them.
         page->setFont(captionFont());
+        // Arrow keys a thumbnail leaves alone come up to the page.
+        page->installEventFilter(this);
         scroll->setWidget(page);
     }
     QWidget* gallery = scroll->widget();
@@ -77,6 +82,7 @@ void TformVestro::ShowThumbnails()
 
         auto* image = new platform::ClickableImage(gallery);
         image->tag = i;
+        image->setFocusPolicy(Qt::TabFocus);
         bindClick(image);
         Thumbs.back().Image = image;
         const QString thumbnailFile = AppPath + QStringLiteral("dados/prev/") + name + QStringLiteral(".jpg");
@@ -91,7 +97,16 @@ void TformVestro::ShowThumbnails()
         Thumbs.back().Caption = caption;
         const QString legendFile = AppPath + QStringLiteral("dados/img/") + name + QStringLiteral(".txt");
         caption->setText(platform::ansi::trim(ThumbnailTitle(platform::readWholeContentFile(legendFile))));
+        image->setAccessibleName(caption->text());
         caption->show();
+    }
+    // Tab reaches the thumbnails where the text would be, in gallery order.
+    QWidget* previous = html;
+    for (const TThumb& thumb : Thumbs) {
+        if (thumb.Image) {
+            setTabOrder(previous, thumb.Image);
+            previous = thumb.Image;
+        }
     }
     // The pane was hidden while the window may have changed size, so it is
     // shown and laid out first: the flow needs the width it will have. Nothing
@@ -131,6 +146,37 @@ void TformVestro::ArrangeThumbnails()
     // No horizontal scrolling: the gallery is as wide as the visible pane and
     // as high as its lowest caption.
     scroll->widget()->resize(scroll->viewport()->width(), bottom);
+}
+
+bool TformVestro::MoveThumbnailFocus(int key)
+{
+    static const std::pair<int, ThumbnailStep> steps[] = {{Qt::Key_Left, ThumbnailStep::Previous},
+                                                          {Qt::Key_Right, ThumbnailStep::Next},
+                                                          {Qt::Key_Up, ThumbnailStep::RowAbove},
+                                                          {Qt::Key_Down, ThumbnailStep::RowBelow}};
+    const auto step = std::find_if(std::begin(steps), std::end(steps), [key](const auto& s) { return s.first == key; });
+    if (step == std::end(steps))
+        return false;
+    std::vector<ThumbnailSpot> spots;
+    std::vector<const TThumb*> shown;
+    int current = -1;
+    for (const TThumb& thumb : Thumbs) {
+        if (!thumb.Image)
+            continue;
+        if (thumb.Image->hasFocus())
+            current = int(shown.size());
+        shown.push_back(&thumb);
+        spots.push_back({thumb.Image->pos(), thumb.Caption ? thumb.Caption->pos() : thumb.Image->pos()});
+    }
+    if (current < 0)
+        return false;
+    const TThumb& next = *shown[size_t(NeighbourThumbnail(spots, current, step->second))];
+    next.Image->setFocus(Qt::TabFocusReason);
+    // The caption first, then the thumbnail: both in view when they fit.
+    if (next.Caption)
+        scroll->ensureWidgetVisible(next.Caption, 0, 5);
+    scroll->ensureWidgetVisible(next.Image, 0, 5);
+    return true;
 }
 
 void TformVestro::FreeThumbnails()

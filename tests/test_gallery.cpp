@@ -396,3 +396,24 @@ TEST_F(Gallery, captionsWrapWithinTheirBoxFromTheTopCentred)
 }
 
 }  // namespace
+
+// The arrow keys' moves over the laid-out gallery, from the examples in
+// gallerylayout.h: rows of three, a shorter last row.
+TEST(GalleryLayout, arrowKeysMoveByReadingOrderAndByNearestInTheNextRow)
+{
+    const std::vector<ThumbnailSpot> spots =
+        LayoutThumbnails(std::vector<QSize>(5, QSize(120, 90)), 42, 447);  // 0 1 2 / 3 4
+    struct Case {
+        int from;
+        ThumbnailStep step;
+        int to;
+    };
+    const Case cases[] = {
+        {0, ThumbnailStep::Previous, 0}, {0, ThumbnailStep::Next, 1},     {4, ThumbnailStep::Next, 4},
+        {2, ThumbnailStep::Next, 3},     {3, ThumbnailStep::Previous, 2}, {4, ThumbnailStep::RowAbove, 1},
+        {2, ThumbnailStep::RowBelow, 4}, {1, ThumbnailStep::RowBelow, 4}, {0, ThumbnailStep::RowAbove, 0},
+        {3, ThumbnailStep::RowBelow, 3}, {-1, ThumbnailStep::Next, -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(NeighbourThumbnail(spots, c.from, c.step), c.to) << c.from << " step " << int(c.step);
+}

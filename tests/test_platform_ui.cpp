@@ -335,6 +335,7 @@ void checkClickRule()
 TEST(ClickRule, aClickIsAPressAndReleaseOverTheControl)
 {
     checkClickRule<platform::ClickableLabel>();
+    checkClickRule<platform::LabelButton>();
     checkClickRule<platform::ClickableImage>();
     checkClickRule<platform::ClickableCaption>();
 }

@@ -14,6 +14,8 @@ packages=(
   xvfb xauth xdotool xclip poppler-utils libjpeg-turbo-progs python3 imagemagick
   # installing: entry and metadata validators, packaging checks, Wayland session
   desktop-file-utils appstream man-db dpkg-dev lintian weston qt6-wayland
+  # screen-reader check: session bus, AT-SPI registry and its Python client
+  dbus-daemon at-spi2-core python3-pyatspi
 )
 
 missing=()

@@ -270,7 +270,7 @@ QByteArray desktopIconSvg()
     return svg.toUtf8();
 }
 
-QImage drawHandCursor()
+QImage drawHandCursor(int scale)
 {
     // The hot spot (6, 0) is the black pixel at the top of the index finger.
     static const char* const rows[32] = {
@@ -307,18 +307,22 @@ QImage drawHandCursor()
         "................................",
         "................................",
     };
-    return pixelArt(rows, 32, {{'X', Qt::black}, {'o', Qt::white}});
+    const QImage hand = pixelArt(rows, 32, {{'X', Qt::black}, {'o', Qt::white}});
+    // Pixel art grows pixel by pixel: each becomes a square of `scale` pixels.
+    return scale == 1 ? hand : hand.scaled(hand.size() * scale, Qt::IgnoreAspectRatio, Qt::FastTransformation);
 }
 
-QImage drawIcon()
+QImage drawIcon(int scale)
 {
     // Only colours of the 16-colour VGA palette, drawn without smoothing.
     const QColor navy = rgb(0x000080), blue = rgb(0x0000FF), aqua = rgb(0x00FFFF), white = rgb(0xFFFFFF);
     const QColor maroon = rgb(0x800000), silver = rgb(0xC0C0C0), gray = rgb(0x808080), black = rgb(0x000000);
-    QImage image(32, 32, QImage::Format_ARGB32);
+    QImage image(32 * scale, 32 * scale, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing, false);
+    if (scale != 1)
+        p.scale(scale, scale);
 
     // An open book.
     QPolygonF cover;
@@ -362,8 +366,8 @@ QImage drawIcon()
                               rgb(0x800080), rgb(0x008080), rgb(0xC0C0C0), rgb(0x808080), rgb(0xFF0000),
                               rgb(0x00FF00), rgb(0xFFFF00), rgb(0x0000FF), rgb(0xFF00FF), rgb(0x00FFFF),
                               rgb(0xFFFFFF)};
-    for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 32; ++x) {
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
             const QColor c = image.pixelColor(x, y);
             if (c.alpha() < 128) {
                 image.setPixelColor(x, y, Qt::transparent);
@@ -384,11 +388,13 @@ QImage drawIcon()
     return image;
 }
 
-QImage drawMainBanner()
+QImage drawMainBanner(int scale)
 {
     const QSize size(1280, 118);
-    QImage image(size, QImage::Format_ARGB32);
+    QImage image(size * scale, QImage::Format_ARGB32);
     QPainter p(&image);
+    if (scale != 1)
+        p.scale(scale, scale);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
 
@@ -396,7 +402,7 @@ QImage drawMainBanner()
     background.setColorAt(0, kPaleRose);
     background.setColorAt(0.55, rgb(0xF6D6D6));
     background.setColorAt(1, kRose);
-    p.fillRect(image.rect(), background);
+    p.fillRect(QRect(QPoint(0, 0), size), background);
 
     // Soft bubbles rising on the right-hand side.
     Random random(201);
@@ -432,11 +438,13 @@ QImage drawMainBanner()
     return image;
 }
 
-QImage drawViewerBanner()
+QImage drawViewerBanner(int scale)
 {
     const QSize size(632, 41);
-    QImage image(size, QImage::Format_ARGB32);
+    QImage image(size * scale, QImage::Format_ARGB32);
     QPainter p(&image);
+    if (scale != 1)
+        p.scale(scale, scale);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
 
@@ -446,7 +454,7 @@ QImage drawViewerBanner()
     background.setColorAt(0, kRose);
     background.setColorAt(0.35, kPaleRose);
     background.setColorAt(1, kPaleRose);
-    p.fillRect(image.rect(), background);
+    p.fillRect(QRect(QPoint(0, 0), size), background);
     QLinearGradient waveFade(0, 0, size.width(), 0);
     waveFade.setColorAt(0, rgb(0xE39B9B, 150));
     waveFade.setColorAt(0.45, rgb(0xE39B9B, 0));

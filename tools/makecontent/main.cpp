@@ -232,11 +232,15 @@ int run(const QStringList& args)
     warnAboutStrayFiles(dataDir + QStringLiteral("/img"), madeInImg);
     warnAboutStrayFiles(dataDir + QStringLiteral("/prev"), madeInPrev);
 
-    saveImage(drawHandCursor(), resourceDir + QStringLiteral("/mao.png"), "PNG");
-    saveImage(drawIcon(), resourceDir + QStringLiteral("/icon.png"), "PNG");
-    saveImage(drawMainBanner(), resourceDir + QStringLiteral("/banner_main.png"), "PNG");
-    saveImage(drawViewerBanner(), resourceDir + QStringLiteral("/banner_viewer.png"), "PNG");
-    say(QStringLiteral("artwork: mao.png, icon.png, banner_main.png, banner_viewer.png"));
+    for (const int scale : {1, 2}) {
+        // "NAME@2x.png" is the twice-as-fine version Qt's high-resolution screens take.
+        const QString suffix = scale == 1 ? QStringLiteral(".png") : QStringLiteral("@2x.png");
+        saveImage(drawHandCursor(scale), resourceDir + QStringLiteral("/mao") + suffix, "PNG");
+        saveImage(drawIcon(scale), resourceDir + QStringLiteral("/icon") + suffix, "PNG");
+        saveImage(drawMainBanner(scale), resourceDir + QStringLiteral("/banner_main") + suffix, "PNG");
+        saveImage(drawViewerBanner(scale), resourceDir + QStringLiteral("/banner_viewer") + suffix, "PNG");
+    }
+    say(QStringLiteral("artwork: mao.png, icon.png, banner_main.png, banner_viewer.png, each also @2x"));
 
     // The desktop icon in the icon theme's layout, installed as it is.
     const QString icons = resourceDir + QStringLiteral("/icons/hicolor/");

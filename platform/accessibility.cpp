@@ -1,0 +1,217 @@
+#include "accessibility.h"
+
+#include "widgets.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QPointer>
+#include <QWidget>
+#include <vector>
+
+namespace platform {
+namespace {
+
+// A light control that acts as a button: a thumbnail (named by the owner
+// after its caption), or a caption read as text.
+class ControlAccessible : public QAccessibleWidget {
+public:
+    ControlAccessible(ClickableControl* control, QAccessible::Role role)
+        : QAccessibleWidget(control, role), control_(control)
+    {
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name && role() == QAccessible::StaticText) {
+            if (const auto* caption = qobject_cast<const ClickableCaption*>(control_))
+                return caption->text();
+        }
+        return QAccessibleWidget::text(t);
+    }
+
+    QStringList actionNames() const override
+    {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (role() == QAccessible::Button)
+            names.prepend(pressAction());
+        return names;
+    }
+
+    void doAction(const QString& action) override
+    {
+        if (action == pressAction() && role() == QAccessible::Button) {
+            // Queued: a reader's call must return before a modal window opens.
+            QMetaObject::invokeMethod(control_, &ClickableControl::activate, Qt::QueuedConnection);
+            return;
+        }
+        QAccessibleWidget::doAction(action);
+    }
+
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+private:
+    QPointer<ClickableControl> control_;
+};
+
+// One link of a picture: no widget of its own.
+class LinkAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    LinkAccessible(QWidget* picture, LinkedPicture* links, int link)
+        : picture_(picture), links_(links), link_(link)
+    {
+    }
+
+    bool isValid() const override { return picture_ && link_ < links_->linkCount(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return picture_ ? picture_->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* parent() const override
+    {
+        return picture_ ? QAccessible::queryAccessibleInterface(picture_) : nullptr;
+    }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* focusChild() const override { return nullptr; }
+
+    QString text(QAccessible::Text t) const override
+    {
+        return t == QAccessible::Name && isValid() ? links_->linkName(link_) : QString();
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override
+    {
+        if (!isValid())
+            return QRect();
+        const QRect box = links_->linkBox(link_);
+        return QRect(picture_->mapToGlobal(box.topLeft()), box.size());
+    }
+    QAccessible::Role role() const override { return QAccessible::Link; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        state.focusable = true;
+        state.linked = true;
+        state.focused = isValid() && links_->linkHasFocus(link_);
+        state.invisible = !picture_ || !picture_->isVisible();
+        return state;
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+    }
+
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& action) override
+    {
+        if (action != pressAction() || !isValid())
+            return;
+        const int link = link_;
+        LinkedPicture* links = links_;
+        QMetaObject::invokeMethod(
+            picture_, [links, link] { links->pressLink(link); }, Qt::QueuedConnection);
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+private:
+    QPointer<QWidget> picture_;
+    LinkedPicture* links_;
+    int link_;
+};
+
+// The picture: an image whose children are its links. The links' own
+// descriptions are made when first asked for and replaced when the picture's
+// links change.
+class PictureAccessible : public QAccessibleWidget {
+public:
+    PictureAccessible(QWidget* picture, LinkedPicture* links)
+        : QAccessibleWidget(picture, QAccessible::Graphic), links_(links)
+    {
+    }
+    ~PictureAccessible() override { dropLinks(); }
+
+    int childCount() const override { return links_->linkCount(); }
+    QAccessibleInterface* child(int index) const override
+    {
+        refresh();
+        if (index < 0 || index >= links_->linkCount())
+            return nullptr;
+        if (ids_.size() <= size_t(index))
+            ids_.resize(size_t(index) + 1, 0);
+        if (!ids_[size_t(index)])
+            ids_[size_t(index)] = QAccessible::registerAccessibleInterface(new LinkAccessible(widget(), links_, index));
+        return QAccessible::accessibleInterface(ids_[size_t(index)]);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        refresh();
+        for (size_t i = 0; i < ids_.size(); ++i) {
+            if (ids_[i] && QAccessible::accessibleInterface(ids_[i]) == child)
+                return int(i);
+        }
+        return -1;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        for (int i = 0; i < links_->linkCount(); ++i) {
+            if (child(i)->rect().contains(x, y))
+                return child(i);
+        }
+        return nullptr;
+    }
+    QAccessibleInterface* focusChild() const override
+    {
+        for (int i = 0; i < links_->linkCount(); ++i) {
+            if (links_->linkHasFocus(i))
+                return child(i);
+        }
+        return nullptr;
+    }
+
+private:
+    void refresh() const
+    {
+        if (generation_ != links_->linksGeneration()) {
+            dropLinks();
+            generation_ = links_->linksGeneration();
+        }
+    }
+    void dropLinks() const
+    {
+        for (const QAccessible::Id id : ids_) {
+            if (id)
+                QAccessible::deleteAccessibleInterface(id);
+        }
+        ids_.clear();
+    }
+
+    LinkedPicture* links_;
+    mutable std::vector<QAccessible::Id> ids_;
+    mutable int generation_ = -1;
+};
+
+QAccessibleInterface* describe(const QString&, QObject* object)
+{
+    if (auto* image = qobject_cast<ClickableImage*>(object))
+        return new ControlAccessible(image, QAccessible::Button);
+    if (auto* caption = qobject_cast<ClickableCaption*>(object))
+        return new ControlAccessible(caption, QAccessible::StaticText);
+    if (auto* widget = qobject_cast<QWidget*>(object)) {
+        if (auto* links = dynamic_cast<LinkedPicture*>(widget))
+            return new PictureAccessible(widget, links);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void installAccessibility()
+{
+    static bool installed = false;
+    if (!installed) {
+        QAccessible::installFactory(describe);
+        installed = true;
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,33 @@
+#pragma once
+// What screen readers see of the program's own controls. Qt describes its
+// standard widgets itself; the light gallery controls and the picture with its
+// legends are described here.
+
+#include <QRect>
+#include <QString>
+
+namespace platform {
+
+// A control showing a picture with links inside it (the legends that lead to
+// other pictures): the picture is an image named by its accessible name and
+// described by its accessible description; each link is a child of it with a
+// press action.
+class LinkedPicture {
+public:
+    virtual ~LinkedPicture() = default;
+
+    virtual int linkCount() const = 0;
+    virtual QString linkName(int link) const = 0;
+    // In the control's coordinates.
+    virtual QRect linkBox(int link) const = 0;
+    virtual bool linkHasFocus(int link) const = 0;
+    virtual void pressLink(int link) = 0;
+    // Changes whenever the links may have changed.
+    virtual int linksGeneration() const = 0;
+};
+
+// Registers the descriptions with Qt's accessibility; once is enough, more
+// calls do nothing.
+void installAccessibility();
+
+}  // namespace platform
