@@ -9,6 +9,7 @@
 #include "shell.h"
 #include "textfile.h"
 #include "textoutput.h"
+#include "vestro_main_search.h"
 #include "vestro_uteis.h"
 #include "widgets.h"
 #include "windowrules.h"
@@ -184,6 +185,8 @@ void TformVestro::buildLeftPanel()
 
     connect(Topicos, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* current) { platform::guarded([&] { TopicosChange(current); }); });
+
+    Search = new SearchPanel(this);
 }
 
 void TformVestro::buildClientPanel()
