@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -116,7 +117,8 @@ public:
             titles_ << platform::ansi::decode(title);
             topics += title + "\r\n";
             texts += "[" + title + "]\r\n<h2>" + title + "</h2>\r\n";
-            while (texts.size() % 3000 < 2700 || texts.endsWith("]\r\n")) {
+            // About 3,000 bytes of HTML per topic.
+            for (const qsizetype start = texts.size(); texts.size() - start < 2900;) {
                 texts += "<p>" + words.sentence(random, 12) + " <b>" + words.next(random) + "</b> "
                          + words.sentence(random, 20) + " &eacute; <a href=\"GOTO://T\xF3pico " + QByteArray::number(t)
                          + "\">" + words.next(random) + "</a> " + words.sentence(random, 8);
@@ -127,8 +129,6 @@ public:
                 if (random.next() % 5 == 0)
                     texts += " \xE1gua";
                 texts += ".</p>\r\n";
-                if (texts.size() % 3000 >= 2700)
-                    break;
             }
             if (t % 3 == 0) {
                 const QByteArray name = "f" + QByteArray::number(t / 3);
@@ -186,15 +186,17 @@ const search::Index& builtIndex()
 }
 
 // What the panel does for one query: find, and a snippet for every row shown.
-size_t resultList(const search::Index& index, const QString& text)
+// What the panel does for one query: find, and the title and a snippet for
+// every row shown. With a cache, the terms the query before had are not
+// looked up again, as in the panel while typing.
+size_t resultList(const search::Index& index, const QString& text, search::TermCache* cache = nullptr)
 {
     const search::Query query(text);
-    const search::Results results = index.find(query);
-    size_t rows = 0;
+    const search::Results results = index.find(query, cache);
     for (const std::vector<search::Result>* kind : {&results.topics, &results.pictures}) {
         for (size_t i = 0; i < kind->size() && i < 100; ++i) {
+            benchmark::DoNotOptimize(index.title((*kind)[i]));
             benchmark::DoNotOptimize(index.snippet((*kind)[i], query, 70));
-            ++rows;
         }
     }
     return results.topics.size() + results.pictures.size();
@@ -209,6 +211,15 @@ double median(std::vector<double> values)
 double millisecondsSince(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// This thread's processor time in milliseconds: on a machine shared with
+// other work the wall clock also counts the time others had the processor.
+double threadMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 const char* const kQueries[] = {"nascente", "agua", "\"rio doce\"", "cachoeira nasc", "zzz", "a"};
@@ -251,15 +262,21 @@ void BM_Keystrokes(benchmark::State& state)
 {
     const search::Index& index = builtIndex();
     std::vector<double> times;
+    std::vector<double> cpuTimes;
     for (auto _ : state) {
+        search::TermCache cache;
         for (int length = 1; length <= kTyped.size(); ++length) {
             const auto start = std::chrono::steady_clock::now();
-            benchmark::DoNotOptimize(resultList(index, kTyped.left(length)));
+            const double cpuStart = threadMilliseconds();
+            benchmark::DoNotOptimize(resultList(index, kTyped.left(length), &cache));
+            cpuTimes.push_back(threadMilliseconds() - cpuStart);
             times.push_back(millisecondsSince(start));
         }
     }
     state.counters["median_ms"] = median(times);
     state.counters["max_ms"] = *std::max_element(times.begin(), times.end());
+    state.counters["cpu_median_ms"] = median(cpuTimes);
+    state.counters["cpu_max_ms"] = *std::max_element(cpuTimes.begin(), cpuTimes.end());
 }
 BENCHMARK(BM_Keystrokes)->Unit(benchmark::kMillisecond)->Iterations(10);
 
@@ -281,19 +298,26 @@ void BM_PanelKeystrokes(benchmark::State& state)
         QThread::msleep(10);
     }
     std::vector<double> times;
+    std::vector<double> cpuTimes;
+    int rows = 0;
     for (auto _ : state) {
         for (int length = 1; length <= kTyped.size(); ++length) {
             const auto start = std::chrono::steady_clock::now();
+            const double cpuStart = threadMilliseconds();
             form.Search->eBusca->setText(kTyped.left(length));
             form.Search->lResultados->repaint();
             QApplication::processEvents();
+            cpuTimes.push_back(threadMilliseconds() - cpuStart);
             times.push_back(millisecondsSince(start));
         }
+        rows = form.Search->lResultados->count();
         form.Search->eBusca->clear();
     }
     state.counters["median_ms"] = median(times);
     state.counters["max_ms"] = *std::max_element(times.begin(), times.end());
-    state.counters["rows"] = form.Search->lResultados->count();
+    state.counters["cpu_median_ms"] = median(cpuTimes);
+    state.counters["cpu_max_ms"] = *std::max_element(cpuTimes.begin(), cpuTimes.end());
+    state.counters["rows"] = rows;
     platform::setDisplayColorsOverride(std::nullopt);
 }
 BENCHMARK(BM_PanelKeystrokes)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -262,7 +262,7 @@ bool isWordByte(char folded)
     return folded != ' ' && folded != '\n';
 }
 
-QByteArray htmlToText(const char* s, qsizetype n)
+QByteArray htmlToText(const char* s, qsizetype n, qsizetype limit)
 {
     QByteArray out;
     out.reserve(n);
@@ -279,7 +279,7 @@ QByteArray htmlToText(const char* s, qsizetype n)
     };
 
     qsizetype i = 0;
-    while (i < n) {
+    while (i < n && (limit < 0 || out.size() < limit)) {
         const char c = s[i];
         if (c == '&') {
             const Entity entity = entityAt(s, n, i);
@@ -409,23 +409,39 @@ std::vector<Query::Span> Query::matchesIn(const char* folded, qsizetype length) 
     return spans;
 }
 
+qsizetype findTerm(const Term& term, const char* folded, qsizetype length, qsizetype from)
+{
+    // memchr rather than memmem: the texts searched one by one are short
+    // (titles, or a text for its snippet), where memmem's set-up dominates.
+    const char first = term.words.front().at(0);
+    for (const char* at = folded + from; at < folded + length; ++at) {
+        at = static_cast<const char*>(std::memchr(at, first, size_t(folded + length - at)));
+        if (!at)
+            return -1;
+        const qsizetype i = at - folded;
+        if ((i == 0 || !isWordByte(folded[i - 1])) && termMatchAt(term, folded, length, i) > 0)
+            return i;
+    }
+    return -1;
+}
+
 bool Query::matchesAll(const char* folded, qsizetype length) const
 {
-    for (const Term& term : terms_) {
-        const char first = term.words.front().at(0);
-        bool found = false;
-        for (const char* at = folded; !found;) {
-            at = static_cast<const char*>(std::memchr(at, first, size_t(folded + length - at)));
-            if (!at)
-                break;
-            const qsizetype i = at - folded;
-            found = (i == 0 || !isWordByte(folded[i - 1])) && termMatchAt(term, folded, length, i) > 0;
-            ++at;
-        }
-        if (!found)
+    for (const Term& term : terms_)
+        if (findTerm(term, folded, length) < 0)
             return false;
-    }
     return !terms_.empty();
+}
+
+qsizetype Query::firstMatch(const char* folded, qsizetype length) const
+{
+    qsizetype first = -1;
+    for (const Term& term : terms_) {
+        const qsizetype at = findTerm(term, folded, length);
+        if (at >= 0 && (first < 0 || at < first))
+            first = at;
+    }
+    return first;
 }
 
 // ---- Index ------------------------------------------------------------------------
@@ -622,12 +638,7 @@ Index::DocSet Index::docsWith(const Term& term) const
             for (uint64_t bits = set[i]; bits; bits &= bits - 1) {
                 const size_t d = i * 64 + size_t(__builtin_ctzll(bits));
                 const Doc& doc = docs_[d];
-                const char* const text = folded_.constData() + doc.start;
-                bool found = false;
-                for (qsizetype at = 0; at < doc.length && !found; ++at)
-                    found = (at == 0 || !isWordByte(text[at - 1])) && isWordByte(text[at])
-                        && termMatchAt(term, text, doc.length, at) > 0;
-                if (!found)
+                if (findTerm(term, folded_.constData() + doc.start, doc.length) < 0)
                     set[i] &= ~(uint64_t(1) << (d & 63));
             }
         }
@@ -635,14 +646,26 @@ Index::DocSet Index::docsWith(const Term& term) const
     return set;
 }
 
-Results Index::find(const Query& query) const
+Results Index::find(const Query& query, TermCache* cache) const
 {
     Results results;
     if (query.isEmpty())
         return results;
+    TermCache next{this, {}};
+    if (cache && cache->index != this)
+        cache->sets.clear();
     DocSet all;
     for (const Term& term : query.terms()) {
-        DocSet set = docsWith(term);
+        DocSet set;
+        const auto cached = !cache ? std::vector<std::pair<Term, DocSet>>::const_iterator()
+                                   : std::find_if(cache->sets.cbegin(), cache->sets.cend(),
+                                                  [&term](const auto& entry) { return entry.first == term; });
+        if (cache && cached != cache->sets.cend())
+            set = cached->second;
+        else
+            set = docsWith(term);
+        if (cache)
+            next.sets.emplace_back(term, set);
         if (all.empty()) {
             all = std::move(set);
         } else {
@@ -657,29 +680,44 @@ Results Index::find(const Query& query) const
             const size_t d = i * 64 + size_t(__builtin_ctzll(bits));
             const Doc& doc = docs_[d];
             Result result;
+            result.doc = int(d);
             result.topic = doc.topic;
             result.inTitle = query.matchesAll(folded_.constData() + doc.start, doc.titleLength);
             if (int(d) < topicCount_) {
                 result.kind = Result::Topic;
-                result.title = sources_.topicTitles[doc.topic];
                 (result.inTitle ? results.topics : textMatches).push_back(result);
             } else {
-                const size_t p = d - size_t(topicCount_);
                 result.kind = Result::Picture;
-                result.picture = pictureNames_[p];
-                result.title = platform::ansi::decode(pictureText_.constData() + pictureTextStart_[p], doc.titleLength);
-                if (result.title.isEmpty())
-                    result.title = result.picture;
                 (result.inTitle ? results.pictures : legendMatches).push_back(result);
             }
         }
     }
     results.topics.insert(results.topics.end(), textMatches.begin(), textMatches.end());
     results.pictures.insert(results.pictures.end(), legendMatches.begin(), legendMatches.end());
+    if (cache)
+        *cache = std::move(next);
     return results;
 }
 
-QByteArray Index::docText(size_t d) const
+QString Index::title(const Result& result) const
+{
+    if (result.doc < 0 || size_t(result.doc) >= docs_.size())
+        return QString();
+    if (result.doc < topicCount_)
+        return sources_.topicTitles[docs_[size_t(result.doc)].topic];
+    const size_t p = size_t(result.doc - topicCount_);
+    const QString title = platform::ansi::decode(pictureText_.constData() + pictureTextStart_[p], docs_[size_t(result.doc)].titleLength);
+    return title.isEmpty() ? pictureNames_[p] : title;
+}
+
+QString Index::pictureName(const Result& result) const
+{
+    if (result.doc < topicCount_ || size_t(result.doc) >= docs_.size())
+        return QString();
+    return pictureNames_[size_t(result.doc - topicCount_)];
+}
+
+QByteArray Index::docText(size_t d, qsizetype limit) const
 {
     const Doc& doc = docs_[d];
     if (int(d) >= topicCount_) {
@@ -688,39 +726,38 @@ QByteArray Index::docText(size_t d) const
     }
     QByteArray text = platform::ansi::encode(sources_.topicTitles[doc.topic]);
     text += '\n';
-    text += htmlToText(sources_.topicTexts.constData() + doc.bodyStart, doc.bodyLength);
+    text += htmlToText(sources_.topicTexts.constData() + doc.bodyStart, doc.bodyLength,
+                       limit < 0 ? -1 : std::max<qsizetype>(0, limit - text.size()));
     return text;
 }
 
 QString Index::snippet(const Result& result, const Query& query, int width) const
 {
-    size_t d = 0;
-    if (result.kind == Result::Topic) {
-        d = size_t(result.topic);
-    } else {
-        const auto found = std::find(pictureNames_.begin(), pictureNames_.end(), result.picture);
-        if (found == pictureNames_.end())
-            return QString();
-        d = size_t(topicCount_) + size_t(found - pictureNames_.begin());
-    }
+    if (result.doc < 0 || size_t(result.doc) >= docs_.size())
+        return QString();
+    const size_t d = size_t(result.doc);
     const Doc& doc = docs_[d];
     const qsizetype bodyStart = doc.titleLength + 1;
-    const std::vector<Query::Span> spans =
-        query.matchesIn(folded_.constData() + doc.start + bodyStart, doc.length - bodyStart);
-    if (spans.empty())
+    const qsizetype match = query.firstMatch(folded_.constData() + doc.start + bodyStart, doc.length - bodyStart);
+    if (match < 0)
         return QString();
-    const QByteArray text = docText(d).mid(bodyStart);
+    qsizetype matchLength = 1;
+    for (const Term& term : query.terms())
+        matchLength = std::max(matchLength, termMatchAt(term, folded_.constData() + doc.start + bodyStart, doc.length - bodyStart, match));
+    // The text is made only as far as the snippet reaches.
+    const QByteArray text = docText(d, bodyStart + match + matchLength + width + 16).mid(bodyStart);
     // Some words before the match, the rest after it, cut at blanks.
-    qsizetype from = std::max<qsizetype>(0, spans.front().start - width / 3);
-    while (from > 0 && text[from - 1] != ' ' && spans.front().start - from < width / 2)
+    qsizetype from = std::max<qsizetype>(0, match - width / 3);
+    while (from > 0 && text[from - 1] != ' ' && match - from < width / 2)
         --from;
-    qsizetype to = std::min<qsizetype>(text.size(), from + std::max<qsizetype>(width, spans.front().length));
+    qsizetype to = std::min<qsizetype>(text.size(), from + std::max<qsizetype>(width, matchLength));
     while (to < text.size() && text[to] != ' ' && to - from < width + 15)
         ++to;
+    const bool cutAtEnd = to < doc.length - bodyStart;
     QString piece = platform::ansi::decode(text.constData() + from, to - from).trimmed();
     if (from > 0)
         piece.prepend(QChar(0x2026));
-    if (to < text.size())
+    if (cutAtEnd)
         piece.append(QChar(0x2026));
     return piece;
 }

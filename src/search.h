@@ -42,8 +42,9 @@ char foldByte(unsigned char byte);
 QByteArray foldText(QByteArray text);
 bool isWordByte(char folded);
 
-// The text a reader sees in an HTML text, as Windows-1252 bytes.
-QByteArray htmlToText(const char* html, qsizetype length);
+// The text a reader sees in an HTML text, as Windows-1252 bytes; with a
+// limit, no more than about that many bytes of it.
+QByteArray htmlToText(const char* html, qsizetype length, qsizetype limit = -1);
 inline QByteArray htmlToText(const QByteArray& html) { return htmlToText(html.constData(), html.size()); }
 
 // One term of a query: its folded words; one word unless it was a phrase.
@@ -69,6 +70,8 @@ public:
     std::vector<Span> matchesIn(const char* folded, qsizetype length) const;
     // Whether every term matches somewhere in the folded text.
     bool matchesAll(const char* folded, qsizetype length) const;
+    // Where the first match of any term starts; -1 when none does.
+    qsizetype firstMatch(const char* folded, qsizetype length) const;
 
 private:
     std::vector<Term> terms_;
@@ -77,6 +80,8 @@ private:
 // Where a term matches at `at` (a word start) in a folded text: the length of
 // the match, or 0.
 qsizetype termMatchAt(const Term& term, const char* folded, qsizetype length, qsizetype at);
+// Where the term first matches in a folded text, from `from`; -1 when nowhere.
+qsizetype findTerm(const Term& term, const char* folded, qsizetype length, qsizetype from = 0);
 
 // What the index is built from. Topic texts and the picture index stay
 // Windows-1252 bytes as the files hold them (joined with CR LF); the legend
@@ -89,14 +94,14 @@ struct Sources {
 };
 
 // One thing found. A topic is found in its title or its text; a picture in
-// its title ("Titulo") or its legend texts.
+// its title ("Titulo") or its legend texts. Small, since a short query finds
+// thousands: the index gives its title and picture name when they are shown.
 struct Result {
     enum Kind { Topic, Picture };
     Kind kind = Topic;
     int topic = -1;     // index into Sources::topicTitles (for a picture: the first topic that lists it)
-    QString picture;    // picture name, for a picture
-    QString title;      // topic title or picture title
     bool inTitle = false;
+    int doc = -1;       // the index's own number for it
 };
 
 struct Results {
@@ -107,6 +112,14 @@ struct Results {
     std::vector<Result> pictures;
 };
 
+// The documents each term of the last query matched, so the next keystroke,
+// which usually changes only the last term, looks up only that one.
+class Index;
+struct TermCache {
+    const Index* index = nullptr;  // whose documents these are
+    std::vector<std::pair<Term, std::vector<uint64_t>>> sets;
+};
+
 class Index {
 public:
     // Reads every legend file the picture index names; a picture whose legend
@@ -115,7 +128,13 @@ public:
     // before it is done.
     static std::shared_ptr<const Index> build(const Sources& sources, const std::atomic<bool>* stop = nullptr);
 
-    Results find(const Query& query) const;
+    Results find(const Query& query, TermCache* cache = nullptr) const;
+
+    // The topic's title, or the picture's title (its name when it has none,
+    // trimmed as the gallery shows it).
+    QString title(const Result& result) const;
+    // The picture's name; empty for a topic.
+    QString pictureName(const Result& result) const;
 
     // A short piece of the result's text around the first match, with "…"
     // where it was cut; empty when the match is in the title alone.
@@ -143,7 +162,7 @@ private:
 
     DocSet docsWith(const Term& term) const;
     void addPostings(qsizetype word, DocSet& into) const;
-    QByteArray docText(size_t doc) const;  // title, "\n", text; unfolded
+    QByteArray docText(size_t doc, qsizetype limit = -1) const;  // title, "\n", text; unfolded
 
     Sources sources_;
     std::vector<Doc> docs_;

@@ -204,6 +204,7 @@ void SearchPanel::indexFinished()
     builder_->deleteLater();
     builder_ = nullptr;
     index_ = std::move(built_);
+    termCache_ = {};
     if (isOpen())
         platform::guarded([this] { showResults(); });
     emit indexBuilt();
@@ -224,7 +225,7 @@ void SearchPanel::showResults()
         announce(QString());
         return;
     }
-    const search::Results results = index_->find(query_);
+    const search::Results results = index_->find(query_, &termCache_);
     const auto addRows = [this](const QString& kind, const std::vector<search::Result>& rows) {
         if (rows.empty())
             return;
@@ -237,11 +238,11 @@ void SearchPanel::showResults()
         for (size_t i = 0; i < rows.size() && i < kShownPerKind; ++i) {
             const search::Result& result = rows[i];
             const QString snippet = index_->snippet(result, query_, kSnippetWidth);
-            auto* item = new QListWidgetItem(snippet.isEmpty() ? result.title : result.title + QLatin1Char('\n') + snippet,
-                                             lResultados);
+            const QString title = index_->title(result);
+            auto* item = new QListWidgetItem(snippet.isEmpty() ? title : title + QLatin1Char('\n') + snippet, lResultados);
             item->setData(KindRole, result.kind == search::Result::Topic ? TopicRow : PictureRow);
             item->setData(TopicRole, result.topic);
-            item->setData(PictureRole, result.picture);
+            item->setData(PictureRole, index_->pictureName(result));
             item->setToolTip(snippet);
         }
     };

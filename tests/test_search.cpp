@@ -178,9 +178,9 @@ protected:
         const search::Results results = index->find(search::Query(query));
         QStringList names;
         for (const search::Result& r : results.topics)
-            names << r.title;
+            names << index->title(r);
         for (const search::Result& r : results.pictures)
-            names << QStringLiteral("img:") + r.picture;
+            names << QStringLiteral("img:") + index->pictureName(r);
         return names;
     }
 
@@ -243,11 +243,36 @@ TEST_F(SearchIndex, resultsKnowWhereTheyWereFound)
     EXPECT_FALSE(results.topics[1].inTitle);
     EXPECT_EQ(results.topics[1].topic, 0);
     ASSERT_EQ(results.pictures.size(), 2u);
-    EXPECT_EQ(results.pictures[0].title, QStringLiteral("Rio Um"));
-    EXPECT_EQ(results.pictures[1].title, QStringLiteral("Rio Dois"));  // trimmed, as the gallery shows it
+    EXPECT_EQ(index->title(results.pictures[0]), QStringLiteral("Rio Um"));
+    EXPECT_EQ(index->title(results.pictures[1]), QStringLiteral("Rio Dois"));  // trimmed, as the gallery shows it
+    EXPECT_EQ(index->pictureName(results.pictures[1]), QStringLiteral("rio2"));
+    EXPECT_EQ(index->pictureName(results.topics[0]), QString());
     EXPECT_EQ(results.pictures[0].topic, 2);  // listed first by "Rios"
     EXPECT_EQ(index->topicCount(), 6);
     EXPECT_EQ(index->pictureCount(), 3);  // rio1 listed twice, indexed once
+}
+
+// Typing reuses the documents of the terms the query before had; what is
+// found must not depend on that.
+TEST_F(SearchIndex, typingWithTheTermCacheFindsWhatAFreshSearchFinds)
+{
+    const auto names = [this](const search::Results& results) {
+        QStringList all;
+        for (const auto* kind : {&results.topics, &results.pictures})
+            for (const search::Result& r : *kind)
+                all << index->title(r) + (r.inTitle ? QStringLiteral("*") : QString());
+        return all;
+    };
+    search::TermCache cache;
+    for (const QString& typed : {u(u"r"), u(u"ri"), u(u"rio"), u(u"rio "), u(u"rio d"), u(u"rio do"), u(u"rio d"),
+                                u(u"\"rio do"), u(u"\"rio doce\" é"), u(u"cachoeira"), u(u"rio")}) {
+        const search::Query query(typed);
+        EXPECT_EQ(names(index->find(query, &cache)), names(index->find(query))) << typed.toStdString();
+    }
+    // A cache from another index is not taken for this one.
+    content.write(QStringLiteral("img/rio1.txt"), {QStringLiteral("Titulo=Ponte")});
+    index = search::Index::build(sources());
+    EXPECT_EQ(names(index->find(search::Query(u(u"rio")), &cache)), names(index->find(search::Query(u(u"rio")))));
 }
 
 TEST_F(SearchIndex, snippetsShowTheMatchInContext)

@@ -12,35 +12,13 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-${TESSALY_BUILD_DIR:-$root/build}}" && pwd)
 
-if [ -z "${TESSALY_E2E_DISPLAY_READY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
-    env -u QT_QPA_PLATFORM TESSALY_E2E_DISPLAY_READY=1 "$0" "$build"
-fi
-
-work=$(mktemp -d)
-app_pid=
-cleanup() {
-  if [ -n "$app_pid" ]; then
-    kill "$app_pid" 2>/dev/null || true
-    wait "$app_pid" 2>/dev/null || true
-  fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  local shot=${TMPDIR:-/tmp}/e2e-search-failure.png
-  import -window root "$shot" 2>/dev/null && echo "the screen is in $shot" >&2
-  [ -s "$work/program.log" ] && { echo "--- program output" >&2; cat "$work/program.log" >&2; }
-  exit 1
-}
+name=e2e-search
+# shellcheck source=e2e-common.sh
+source "$root/tools/e2e-common.sh"
 
 # ---- Content ---------------------------------------------------------------
 # "Rios" lists two pictures; only the legend of "cascata" says "Cachoeira",
 # and its picture is a colour found nowhere else on screen.
-mkdir -p "$work/app/dados/img" "$work/app/dados/prev" "$work/home" "$work/run"
-cp "$build/bin/vestro" "$work/app/"
 python3 - "$work" <<'EOF'
 import subprocess, sys
 work = sys.argv[1]
@@ -70,23 +48,6 @@ lines(dados + 'textos.txt', ['[Rios]', '<p>Os rios e as águas.</p>', '[Texto]',
 EOF
 
 # ---- Helpers -----------------------------------------------------------------
-windows() { xdotool search --onlyvisible --name '.' 2>/dev/null | sort || true; }
-
-new_window() {
-  local before=$1 id
-  for _ in $(seq 100); do
-    for id in $(windows); do
-      if ! grep -qx "$id" <<<"$before"; then
-        sleep 0.3
-        echo "$id"
-        return 0
-      fi
-    done
-    sleep 0.1
-  done
-  return 1
-}
-
 # Whether a colour covers a good part of the screen.
 colour_on_screen() {
   import -window root -depth 8 ppm:- | python3 -c '
@@ -108,12 +69,7 @@ sys.exit(0 if hits >= 200 else 1)
 }
 
 # ---- Start -------------------------------------------------------------------
-export XDG_RUNTIME_DIR=$work/run
-chmod 700 "$work/run"
-before=$(windows)
-(cd "$work/home" && HOME=$work/home exec "$work/app/vestro" >"$work/program.log" 2>&1) &
-app_pid=$!
-main=$(new_window "$before") || fail "the main window did not open"
+start_program || fail "the main window did not open"
 
 # Without a window manager the keyboard goes where the pointer is: the
 # pointer rests on the tree (146 pixels down: banner 117, border 4, caption 25),
