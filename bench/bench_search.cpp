@@ -194,7 +194,7 @@ size_t resultList(const search::Index& index, const QString& text, search::TermC
     const search::Query query(text);
     const search::Results results = index.find(query, cache);
     for (const std::vector<search::Result>* kind : {&results.topics, &results.pictures}) {
-        for (size_t i = 0; i < kind->size() && i < 100; ++i) {
+        for (size_t i = 0; i < kind->size() && i < 50; ++i) {
             benchmark::DoNotOptimize(index.title((*kind)[i]));
             benchmark::DoNotOptimize(index.snippet((*kind)[i], query, 70));
         }
@@ -351,7 +351,7 @@ void BM_SearchVersusGrep(benchmark::State& state)
     state.counters["search_ms"] = median(searchTimes);
     state.counters["grep_over_search"] = median(grepTimes) / std::max(median(searchTimes), 1e-6);
 }
-BENCHMARK(BM_SearchVersusGrep)->Arg(0)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK(BM_SearchVersusGrep)->Arg(0)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(7);
 
 // The one-off index build against one grep over the same files.
 void BM_BuildVersusGrep(benchmark::State& state)

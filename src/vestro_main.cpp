@@ -135,6 +135,8 @@ void TformVestro::buildLayout()
 
     buildBottomPanel();
     outer->addWidget(pBottom);
+
+    Search = new SearchPanel(this);
 }
 
 void TformVestro::buildTopPanel()
@@ -185,8 +187,6 @@ void TformVestro::buildLeftPanel()
 
     connect(Topicos, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* current) { platform::guarded([&] { TopicosChange(current); }); });
-
-    Search = new SearchPanel(this);
 }
 
 void TformVestro::buildClientPanel()

@@ -29,21 +29,13 @@
 namespace {
 
 // A list of thousands of rows helps no one; the count says how many there are.
-constexpr size_t kShownPerKind = 100;
+constexpr size_t kShownPerKind = 50;
 constexpr int kSnippetWidth = 70;
 
 enum Role { KindRole = Qt::UserRole, TopicRole, PictureRole };
 enum RowKind { HeaderRow, TopicRow, PictureRow };
 
 const QColor kMatchColor(0xFF, 0xE0, 0x66);
-
-QFont pixelFont(const QString& family, int pixels, bool bold = false)
-{
-    QFont font(family);
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    return font;
-}
 
 QString countText(size_t topics, size_t pictures)
 {
@@ -71,7 +63,7 @@ SearchPanel::SearchPanel(TformVestro* form)
     // "Buscar" stands on the right of the caption, which keeps its place and size.
     bBuscar = new platform::ClickableLabel(QStringLiteral("Buscar"), form->pTopicos);
     bBuscar->setObjectName(QStringLiteral("bBuscar"));
-    bBuscar->setFont(pixelFont(QStringLiteral("Arial"), 13, true));
+    bBuscar->setFont(form->bBack->font());  // as "Tópico Anterior" in the title bar
     bBuscar->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     bBuscar->setAccessibleName(QStringLiteral("Buscar"));
     bBuscar->setToolTip(QStringLiteral("Buscar nos textos e nas imagens (Ctrl+F)"));
@@ -96,7 +88,7 @@ SearchPanel::SearchPanel(TformVestro* form)
 
     lBusca = new QLabel(form->pLeft);
     lBusca->setObjectName(QStringLiteral("lBusca"));
-    lBusca->setFont(pixelFont(QStringLiteral("Arial"), 11));
+    lBusca->setFont(form->Topicos->font());
     lBusca->setWordWrap(true);
     lBusca->hide();
     layout->insertWidget(treeAt + 1, lBusca);

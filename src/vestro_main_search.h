@@ -27,7 +27,8 @@ class ClickableLabel;
 class SearchPanel : public QObject {
     Q_OBJECT
 public:
-    // Adds its controls to the form's left panel, under the caption.
+    // Adds its controls to the form's left panel, under the caption; the
+    // form's panels must be built.
     explicit SearchPanel(TformVestro* form);
     ~SearchPanel() override;
 

@@ -406,6 +406,14 @@ TEST_F(SearchPanelTest, atRestOnlyTheBuscarLabelIsAddedToTheCaption)
     EXPECT_FALSE(search.lResultados->accessibleName().isEmpty());
     // The index follows the first paint by itself.
     EXPECT_TRUE(waitForIndex());
+
+    testsupport::click(search.bBuscar);
+    EXPECT_TRUE(search.isOpen());
+    EXPECT_TRUE(search.eBusca->isVisible());
+    EXPECT_FALSE(form->Topicos->isVisible());
+    key(search.lResultados, Qt::Key_Escape);  // from the list as from the field
+    EXPECT_FALSE(search.isOpen());
+    EXPECT_TRUE(form->Topicos->isVisible());
 }
 
 TEST_F(SearchPanelTest, typingShowsLiveResultsAndEscapeGivesTheTreeBackAsItWas)
