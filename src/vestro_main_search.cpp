@@ -143,6 +143,7 @@ bool SearchPanel::isOpen() const
 void SearchPanel::Open()
 {
     if (!isOpen()) {
+        topicOpened_ = false;
         form_->Topicos->hide();
         eBusca->show();
         lBusca->show();
@@ -162,7 +163,9 @@ void SearchPanel::Close()
     lBusca->hide();
     lResultados->hide();
     form_->Topicos->show();
-    if (QTreeWidgetItem* current = form_->Topicos->currentItem())
+    // The tree is as it was left, unless a topic was opened from the results:
+    // then it shows that topic.
+    if (QTreeWidgetItem* current = form_->Topicos->currentItem(); current && topicOpened_)
         form_->Topicos->scrollToItem(current);
     form_->Topicos->setFocus(Qt::OtherFocusReason);
 }
@@ -284,6 +287,7 @@ void SearchPanel::OpenResult(int row)
             return;
         form_->TopicosMouseDown();  // as a click in the tree: a new history
         form_->Topicos->setCurrentItem(node);
+        topicOpened_ = true;
         markMatches();
     } else if (kind == PictureRow) {
         const QString name = item->data(PictureRole).toString();

@@ -70,4 +70,5 @@ private:
     QString buildError_;
     std::atomic<bool> stopBuilding_{false};
     bool painted_ = false;
+    bool topicOpened_ = false;  // since the search was opened
 };
