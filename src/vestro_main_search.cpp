@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QListWidget>
 #include <QShortcut>
 #include <QTextBlock>
@@ -210,6 +211,9 @@ void SearchPanel::indexFinished()
 void SearchPanel::showResults()
 {
     query_ = search::Query(eBusca->text());
+    // One layout and paint for the whole list, not one per row.
+    lResultados->setUpdatesEnabled(false);
+    const auto updateOnReturn = qScopeGuard([this] { lResultados->setUpdatesEnabled(true); });
     lResultados->clear();
     if (!index_) {
         announce(buildError_.isEmpty() ? QStringLiteral("Preparando a busca…")
