@@ -115,7 +115,9 @@ QString trim(const QString& text)
 
 int compareTextForSorting(const QString& a, const QString& b)
 {
-    static const QCollator collator = [] {
+    // A collator is not to be shared between threads (it sets itself up on
+    // first use), and the search index lists "*" folders off the UI thread.
+    static thread_local const QCollator collator = [] {
         QCollator c{QLocale(QLocale::Portuguese, QLocale::Brazil)};
         c.setCaseSensitivity(Qt::CaseInsensitive);
         return c;

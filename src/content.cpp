@@ -104,6 +104,11 @@ SectionFile SectionFile::fromFile(const QString& path)
     return SectionFile(platform::readJoinedBytes(path));
 }
 
+SectionFile SectionFile::fromJoinedBytes(QByteArray joinedBytes)
+{
+    return SectionFile(std::move(joinedBytes));
+}
+
 const QString& SectionFile::joined() const
 {
     if (!joinedReady_) {
@@ -162,6 +167,15 @@ qsizetype SectionFile::headerEnd(const QString& title, bool ignoringCase) const
     if (found == index.constEnd())
         return -1;
     return found.value() + wanted.size() + 1;
+}
+
+SectionFile::Range SectionFile::bodyRange(const QString& title) const
+{
+    const qsizetype start = headerEnd(title, false);
+    if (start < 0)
+        return Range();
+    const qsizetype next = bytes_.indexOf('[', start);
+    return Range{start, (next < 0 ? bytes_.size() : next) - start};
 }
 
 QString SectionFile::bodyAfter(qsizetype headerEnd) const

@@ -39,6 +39,11 @@ public:
     // splitting the file into lines and joining them again. Throws
     // platform::FileOpenError when the file cannot be opened.
     static SectionFile fromFile(const QString& path);
+    // Over text already joined, as joinedBytes() gives it.
+    static SectionFile fromJoinedBytes(QByteArray joinedBytes);
+
+    // The whole text as Windows-1252 bytes, every line ending with CR LF.
+    const QByteArray& joinedBytes() const { return bytes_; }
 
     // The whole text, every line ending with CR LF.
     const QString& joined() const;
@@ -50,6 +55,14 @@ public:
     // The same with the header matched ignoring case (ANSI upper-casing,
     // accented letters included); the body comes from the text as written.
     QString bodyIgnoringCase(const QString& title) const;
+
+    // Where body(title) lies in joinedBytes(): start and length; (-1, 0)
+    // when the header does not occur.
+    struct Range {
+        qsizetype start = -1;
+        qsizetype length = 0;
+    };
+    Range bodyRange(const QString& title) const;
 
 private:
     // Where each header's title starts, keyed by the text between a "[" and

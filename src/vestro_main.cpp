@@ -9,6 +9,7 @@
 #include "shell.h"
 #include "textfile.h"
 #include "textoutput.h"
+#include "vestro_main_search.h"
 #include "vestro_uteis.h"
 #include "widgets.h"
 #include "windowrules.h"
@@ -137,6 +138,8 @@ void TformVestro::buildLayout()
     buildBottomPanel();
     outer->addWidget(pBottom);
     bindKeys();
+
+    Search = new SearchPanel(this);
 }
 
 void TformVestro::buildTopPanel()

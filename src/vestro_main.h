@@ -14,6 +14,7 @@ class QLabel;
 class QScrollArea;
 class QTreeWidget;
 class QTreeWidgetItem;
+class SearchPanel;
 
 namespace platform {
 class ClickableCaption;
@@ -57,6 +58,7 @@ public:
     platform::LabelButton* bExportar = nullptr;
     platform::LabelButton* bSair = nullptr;
     platform::JpegImage JPEGImage;
+    SearchPanel* Search = nullptr;  // "Buscar": the search over the topics panel
 
     // ---- Content and state -------------------------------------------------
     SectionFile Texts;        // "textos.txt"

@@ -18,39 +18,15 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-${TESSALY_BUILD_DIR:-$root/build}}" && pwd)
 
-# Re-run under a fresh X server of a known size, on its real (xcb) platform
-# even when the caller chose the offscreen one for the other tests.
-if [ -z "${TESSALY_E2E_DISPLAY_READY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
-    env -u QT_QPA_PLATFORM TESSALY_E2E_DISPLAY_READY=1 "$0" "$build"
-fi
-
-work=$(mktemp -d)
-app_pid=
-cleanup() {
-  if [ -n "$app_pid" ]; then
-    kill "$app_pid" 2>/dev/null || true
-    wait "$app_pid" 2>/dev/null || true
-  fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  local shot=${TMPDIR:-/tmp}/e2e-output-failure.png
-  import -window root "$shot" 2>/dev/null && echo "the screen is in $shot" >&2
-  [ -s "$work/program.log" ] && { echo "--- program output" >&2; cat "$work/program.log" >&2; }
-  exit 1
-}
+name=e2e-output
+# shellcheck source=e2e-common.sh
+source "$root/tools/e2e-common.sh"
 
 # ---- Content ---------------------------------------------------------------
 # "Fotos" (marked: opens straight as a gallery) with one 1000x500 picture
 # whose thumbnail is a colour found nowhere else on screen; "Texto" with 98
 # lines, which with the title and its blank line fill two printed pages at
 # 11 points (A4 or Letter).
-mkdir -p "$work/app/dados/img" "$work/app/dados/prev" "$work/home" "$work/run"
-cp "$build/bin/vestro" "$work/app/"
 python3 - "$work" <<'EOF'
 import subprocess, sys
 work = sys.argv[1]
@@ -78,24 +54,6 @@ lines(dados + 'textos.txt', ['[Fotos]', '<p>Fotos</p>', '[Texto]',
 EOF
 
 # ---- Helpers -----------------------------------------------------------------
-windows() { xdotool search --onlyvisible --name '.' 2>/dev/null | sort || true; }
-
-# Waits for a window that was not in $1 and prints its id.
-new_window() {
-  local before=$1 id
-  for _ in $(seq 100); do
-    for id in $(windows); do
-      if ! grep -qx "$id" <<<"$before"; then
-        sleep 0.3  # let it paint and take its place
-        echo "$id"
-        return 0
-      fi
-    done
-    sleep 0.1
-  done
-  return 1
-}
-
 window_gone() {
   for _ in $(seq 50); do
     windows | grep -qx "$1" || return 0
@@ -140,12 +98,7 @@ print((min(xs) + max(xs)) // 2, (min(ys) + max(ys)) // 2)
 }
 
 # ---- Start -------------------------------------------------------------------
-export XDG_RUNTIME_DIR=$work/run
-chmod 700 "$work/run"
-before=$(windows)
-(cd "$work/home" && HOME=$work/home exec "$work/app/vestro" >"$work/program.log" 2>&1) &
-app_pid=$!
-main=$(new_window "$before") || fail "the main window did not open"
+start_program || fail "the main window did not open"
 
 # Main window layout: the tree's first row starts 146 pixels down (banner
 # 117, border 4, caption 25); the output labels sit 4 pixels into the

@@ -1,0 +1,375 @@
+// The main window's search panel: the field, the live results and opening
+// them. Finding is done by the index (search.h); this file only shows it.
+
+#include "vestro_main_search.h"
+
+#include "ansi.h"
+#include "cursors.h"
+#include "dialogs.h"
+#include "htmlview.h"
+#include "vestro_img.h"
+#include "vestro_main.h"
+#include "vestro_uteis.h"
+#include "widgets.h"
+
+#include <QAccessible>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScopeGuard>
+#include <QListWidget>
+#include <QShortcut>
+#include <QTextBlock>
+#include <QThread>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+// A list of thousands of rows helps no one; the count says how many there are.
+constexpr size_t kShownPerKind = 50;
+constexpr int kSnippetWidth = 70;
+
+enum Role { KindRole = Qt::UserRole, TopicRole, PictureRole };
+enum RowKind { HeaderRow, TopicRow, PictureRow };
+
+const QColor kMatchColor(0xFF, 0xE0, 0x66);
+
+QString countText(size_t topics, size_t pictures)
+{
+    if (topics + pictures == 0)
+        return QStringLiteral("Nenhum resultado");
+    const auto part = [](size_t n, const char* one, const char* many) {
+        return QString::number(n) + QLatin1Char(' ') + QString::fromUtf8(n == 1 ? one : many);
+    };
+    return part(topics, "tópico", "tópicos") + QStringLiteral(", ") + part(pictures, "imagem", "imagens");
+}
+
+QString headerText(const QString& kind, size_t total)
+{
+    if (total <= kShownPerKind)
+        return kind;
+    return kind + QStringLiteral(" (os primeiros %1 de %2)").arg(kShownPerKind).arg(total);
+}
+
+}  // namespace
+
+SearchPanel::SearchPanel(TformVestro* form)
+    : QObject(form)
+    , form_(form)
+{
+    // "Buscar" stands on the right of the caption, which keeps its place and size.
+    bBuscar = new platform::LabelButton(QStringLiteral("Buscar"), form->pTopicos);
+    bBuscar->setObjectName(QStringLiteral("bBuscar"));
+    bBuscar->setFont(form->bBack->font());  // as "Tópico Anterior" in the title bar
+    bBuscar->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    bBuscar->setAccessibleName(QStringLiteral("Buscar"));
+    bBuscar->setToolTip(QStringLiteral("Buscar nos textos e nas imagens (Ctrl+F)"));
+    platform::cursors::useCursor(bBuscar, platform::cursors::Hand);
+    auto* captionLayout = new QHBoxLayout(form->pTopicos);
+    captionLayout->setContentsMargins(0, 0, 6, 0);
+    captionLayout->addStretch(1);
+    captionLayout->addWidget(bBuscar);
+    connect(bBuscar, &platform::LabelButton::clicked, this, [this] { platform::guarded([this] { Open(); }); });
+
+    auto* layout = qobject_cast<QVBoxLayout*>(form->pLeft->layout());
+    const int treeAt = layout->indexOf(form->Topicos);
+
+    eBusca = new QLineEdit(form->pLeft);
+    eBusca->setObjectName(QStringLiteral("eBusca"));
+    eBusca->setAccessibleName(QStringLiteral("Buscar"));
+    eBusca->setPlaceholderText(QStringLiteral("Palavras ou \"frase\""));
+    eBusca->setClearButtonEnabled(true);
+    eBusca->hide();
+    eBusca->installEventFilter(this);
+    layout->insertWidget(treeAt, eBusca);
+
+    lBusca = new QLabel(form->pLeft);
+    lBusca->setObjectName(QStringLiteral("lBusca"));
+    lBusca->setFont(form->Topicos->font());
+    lBusca->setWordWrap(true);
+    lBusca->hide();
+    layout->insertWidget(treeAt + 1, lBusca);
+
+    lResultados = new QListWidget(form->pLeft);
+    lResultados->setObjectName(QStringLiteral("lResultados"));
+    lResultados->setAccessibleName(QStringLiteral("Resultados da busca"));
+    lResultados->setFont(form->Topicos->font());
+    lResultados->setFrameShape(QFrame::NoFrame);
+    lResultados->setWordWrap(true);
+    lResultados->setTextElideMode(Qt::ElideNone);
+    lResultados->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    lResultados->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    lResultados->setPalette(form->Topicos->palette());
+    lResultados->hide();
+    lResultados->installEventFilter(this);
+    layout->insertWidget(treeAt + 2, lResultados, 1);
+
+    connect(eBusca, &QLineEdit::textChanged, this, [this] { platform::guarded([this] { showResults(); }); });
+    connect(lResultados, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        platform::guarded([this, item] { OpenResult(lResultados->row(item)); });
+    });
+
+    // Reading order: "Buscar" on the caption, the field and the results when
+    // they are shown, then the tree.
+    QWidget::setTabOrder(bBuscar, eBusca);
+    QWidget::setTabOrder(eBusca, lResultados);
+    QWidget::setTabOrder(lResultados, form->Topicos);
+
+    auto* find = new QShortcut(QKeySequence::Find, form);
+    connect(find, &QShortcut::activated, this, [this] { platform::guarded([this] { Open(); }); });
+
+    // Marks belong to the text they were made for.
+    connect(form->Topicos, &QTreeWidget::currentItemChanged, this, [this] {
+        if (form_->html)
+            form_->html->setExtraSelections({});
+    });
+
+    // The index waits for the window's first paint. The caption stands for
+    // the window: it is painted with it, while the window itself, covered
+    // all over by its panels, gets no paint of its own.
+    form->pTopicos->installEventFilter(this);
+}
+
+SearchPanel::~SearchPanel()
+{
+    if (builder_) {
+        stopBuilding_ = true;
+        builder_->wait();
+    }
+}
+
+bool SearchPanel::isOpen() const
+{
+    return !eBusca->isHidden();
+}
+
+void SearchPanel::Open()
+{
+    if (!isOpen()) {
+        topicOpened_ = false;
+        form_->Topicos->hide();
+        eBusca->show();
+        lBusca->show();
+        lResultados->show();
+        showResults();
+    }
+    eBusca->setFocus(Qt::ShortcutFocusReason);
+    eBusca->selectAll();
+    StartIndexing();
+}
+
+void SearchPanel::Close()
+{
+    if (!isOpen())
+        return;
+    eBusca->hide();
+    lBusca->hide();
+    lResultados->hide();
+    form_->Topicos->show();
+    // The tree is as it was left, unless a topic was opened from the results:
+    // then it shows that topic.
+    if (QTreeWidgetItem* current = form_->Topicos->currentItem(); current && topicOpened_)
+        form_->Topicos->scrollToItem(current);
+    form_->Topicos->setFocus(Qt::OtherFocusReason);
+}
+
+// ---- The index -------------------------------------------------------------------
+
+void SearchPanel::StartIndexing()
+{
+    if (index_ || builder_)
+        return;
+    search::Sources sources;
+    for (int i = 0; i < form_->Topicos->topLevelItemCount(); ++i)
+        sources.topicTitles << form_->Topicos->topLevelItem(i)->text(0);
+    sources.topicTexts = form_->Texts.joinedBytes();
+    sources.pictureIndex = form_->ImageIndex.joinedBytes();
+    sources.imageFolder = AppPath + QStringLiteral("dados/img");
+
+    builder_ = QThread::create([this, sources] {
+        try {
+            built_ = search::Index::build(sources, &stopBuilding_);
+        } catch (const std::exception& error) {
+            buildError_ = QString::fromLocal8Bit(error.what());
+        }
+    });
+    connect(builder_, &QThread::finished, this, &SearchPanel::indexFinished);
+    builder_->start(QThread::LowPriority);
+}
+
+void SearchPanel::indexFinished()
+{
+    builder_->deleteLater();
+    builder_ = nullptr;
+    index_ = std::move(built_);
+    termCache_ = {};
+    if (isOpen())
+        platform::guarded([this] { showResults(); });
+    emit indexBuilt();
+}
+
+// ---- Results -------------------------------------------------------------------
+
+void SearchPanel::showResults()
+{
+    query_ = search::Query(eBusca->text());
+    // One layout and paint for the whole list, not one per row.
+    lResultados->setUpdatesEnabled(false);
+    const auto updateOnReturn = qScopeGuard([this] { lResultados->setUpdatesEnabled(true); });
+    lResultados->clear();
+    if (!index_) {
+        announce(buildError_.isEmpty() ? QStringLiteral("Preparando a busca…")
+                                       : QStringLiteral("A busca não está disponível: ") + buildError_);
+        return;
+    }
+    if (query_.isEmpty()) {
+        announce(QString());
+        return;
+    }
+    const search::Results results = index_->find(query_, &termCache_);
+    const auto addRows = [this](const QString& kind, const std::vector<search::Result>& rows) {
+        if (rows.empty())
+            return;
+        auto* header = new QListWidgetItem(headerText(kind, rows.size()), lResultados);
+        header->setFlags(Qt::NoItemFlags);
+        header->setData(KindRole, HeaderRow);
+        QFont bold = lResultados->font();
+        bold.setBold(true);
+        header->setFont(bold);
+        for (size_t i = 0; i < rows.size() && i < kShownPerKind; ++i) {
+            const search::Result& result = rows[i];
+            const QString snippet = index_->snippet(result, query_, kSnippetWidth);
+            const QString title = index_->title(result);
+            auto* item = new QListWidgetItem(snippet.isEmpty() ? title : title + QLatin1Char('\n') + snippet, lResultados);
+            item->setData(KindRole, result.kind == search::Result::Topic ? TopicRow : PictureRow);
+            item->setData(TopicRole, result.topic);
+            item->setData(PictureRole, index_->pictureName(result));
+            item->setToolTip(snippet);
+        }
+    };
+    addRows(QStringLiteral("Tópicos"), results.topics);
+    addRows(QStringLiteral("Imagens"), results.pictures);
+    announce(countText(results.topics.size(), results.pictures.size()));
+}
+
+void SearchPanel::announce(const QString& text)
+{
+    lBusca->setText(text);
+    lBusca->setVisible(isOpen() && !text.isEmpty());
+    lResultados->setAccessibleDescription(text);
+    if (QAccessible::isActive()) {
+        QAccessibleEvent changed(lResultados, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&changed);
+        QAccessibleEvent named(lBusca, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&named);
+    }
+}
+
+void SearchPanel::moveCurrent(int step)
+{
+    int row = lResultados->currentRow();
+    for (int next = row + step; next >= 0 && next < lResultados->count(); next += step) {
+        if (lResultados->item(next)->flags() & Qt::ItemIsEnabled) {
+            row = next;
+            break;
+        }
+    }
+    if (row >= 0 && row != lResultados->currentRow()) {
+        lResultados->setCurrentRow(row);
+        lResultados->scrollToItem(lResultados->item(row));
+    }
+}
+
+void SearchPanel::OpenResult(int row)
+{
+    QListWidgetItem* item = lResultados->item(row);
+    if (!item)
+        return;
+    lResultados->setCurrentRow(row);
+    const int kind = item->data(KindRole).toInt();
+    if (kind == TopicRow) {
+        QTreeWidgetItem* node = form_->Topicos->topLevelItem(item->data(TopicRole).toInt());
+        if (!node)
+            return;
+        form_->TopicosMouseDown();  // as a click in the tree: a new history
+        form_->Topicos->setCurrentItem(node);
+        topicOpened_ = true;
+        markMatches();
+    } else if (kind == PictureRow) {
+        const QString name = item->data(PictureRole).toString();
+        if (form_->OpenViewer) {
+            form_->OpenViewer(name);
+            return;
+        }
+        formImg->ImageName = name;
+        formImg->exec();
+    }
+}
+
+// Marks every match in the text on display and scrolls to the first.
+void SearchPanel::markMatches()
+{
+    platform::HtmlView* html = form_->html;
+    if (html->isHidden())
+        return;
+    QList<QTextEdit::ExtraSelection> marks;
+    QTextCharFormat look;
+    look.setBackground(kMatchColor);
+    for (QTextBlock block = html->document()->begin(); block.isValid(); block = block.next()) {
+        const QByteArray folded = search::foldText(platform::ansi::encode(block.text()));
+        for (const search::Query::Span& span : query_.matchesIn(folded.constData(), folded.size())) {
+            QTextCursor cursor(block);
+            cursor.setPosition(block.position() + int(span.start));
+            cursor.setPosition(block.position() + int(span.start + span.length), QTextCursor::KeepAnchor);
+            marks.append({cursor, look});
+        }
+    }
+    html->setExtraSelections(marks);
+    if (!marks.isEmpty()) {
+        QTextCursor first = marks.front().cursor;
+        first.clearSelection();
+        html->setTextCursor(first);
+        html->ensureCursorVisible();
+    }
+}
+
+// ---- Events ---------------------------------------------------------------------
+
+bool SearchPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == form_->pTopicos && event->type() == QEvent::Paint && !painted_) {
+        // Built once the window is on screen, so the start is not slowed.
+        painted_ = true;
+        QTimer::singleShot(0, this, [this] { StartIndexing(); });
+    }
+    if ((watched == eBusca || watched == lResultados) && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        switch (key->key()) {
+        case Qt::Key_Escape:
+            platform::guarded([this] { Close(); });
+            return true;
+        case Qt::Key_Down:
+        case Qt::Key_Up:
+            if (watched == eBusca || key->modifiers() == Qt::NoModifier) {
+                moveCurrent(key->key() == Qt::Key_Down ? 1 : -1);
+                return true;
+            }
+            break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter: {
+            if (lResultados->currentRow() < 0)
+                moveCurrent(1);
+            const int row = lResultados->currentRow();
+            platform::guarded([this, row] { OpenResult(row); });
+            return true;
+        }
+        default:
+            break;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}

@@ -1,0 +1,531 @@
+// Search: folding, HTML to text, queries, what a query finds with snippets,
+// and the main window's search panel opening each kind of result.
+
+#include "search.h"
+
+#include "ansi.h"
+#include "display.h"
+#include "htmlview.h"
+#include "testsupport.h"
+#include "vestro_img.h"
+#include "vestro_main.h"
+#include "vestro_main_search.h"
+#include "vestro_uteis.h"
+
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QShortcut>
+#include <QTimer>
+#include <QTextBlock>
+#include <QTreeWidget>
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString u(const char16_t* text)
+{
+    return QString::fromUtf16(text);
+}
+
+QByteArray ansi(const char16_t* text)
+{
+    QByteArray bytes;
+    for (const QChar c : u(text))
+        bytes += char(c.unicode() <= 0xFF ? c.unicode() : '?');
+    return bytes;
+}
+
+// ---- Folding, HTML, queries ------------------------------------------------------
+
+TEST(SearchText, foldsCaseAndAccentsByteForByte)
+{
+    const struct {
+        const char16_t* text;
+        const char* folded;
+    } cases[] = {
+        {u"Água, AÇÃO!", "agua  acao "},
+        {u"Ñandú 1º", "nandu 1o"},
+        {u"Éç ÕÜ ß", "ec ou s"},
+        {u"a-b_c", "a b c"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(search::foldText(ansi(c.text)), QByteArray(c.folded)) << QString::fromUtf16(c.text).toStdString();
+    // Windows-1252's own letters above 0x7F.
+    EXPECT_EQ(search::foldByte(0x8A), 's');  // Š
+    EXPECT_EQ(search::foldByte(0x9C), 'o');  // œ
+    EXPECT_EQ(search::foldByte(0xA0), ' ');  // no-break space
+}
+
+TEST(SearchText, htmlBecomesTheTextAReaderSees)
+{
+    const struct {
+        const char16_t* html;
+        const char16_t* text;
+    } cases[] = {
+        {u"<p>Rio <b>Do</b>ce</p>", u"Rio Doce"},
+        {u"a<br>b", u"a b"},
+        {u"x<!-- nota -->y", u"xy"},
+        {u"<script>var rio;</script>Mar", u"Mar"},
+        {u"<STYLE type=\"text/css\">p { color: red }</STYLE>Mar", u"Mar"},
+        {u"&Aacute;gua &amp; sal&#233;", u"Água & salé"},
+        {u"&#x41;&nbsp;B &bogus; 3 < 4", u"A\u00A0B &bogus; 3 < 4"},
+        {u"<a href=\"goto://x>y\" title='a>b'>link</a>", u"link"},
+        {u"  <p>\r\n um \t dois </p>\r\n", u"um dois"},
+        {u"fim <!-- sem fechar", u"fim"},
+        {u"&eacute", u"é"},
+        {u"&mdash;", u"\u2014"},
+    };
+    for (const auto& c : cases) {
+        const QString html = u(c.html);
+        EXPECT_EQ(platform::ansi::decode(search::htmlToText(platform::ansi::encode(html))), u(c.text))
+            << html.toStdString();
+    }
+}
+
+std::vector<std::vector<QByteArray>> termsOf(const QString& text)
+{
+    std::vector<std::vector<QByteArray>> terms;
+    const search::Query query(text);
+    for (const search::Term& term : query.terms())
+        terms.push_back(term.words);
+    return terms;
+}
+
+TEST(SearchText, queryIsWordsAndQuotedPhrases)
+{
+    using W = std::vector<QByteArray>;
+    EXPECT_EQ(termsOf(u(u"agua")), (std::vector<W>{{"agua"}}));
+    EXPECT_EQ(termsOf(u(u"Nasc  RIO")), (std::vector<W>{{"nasc"}, {"rio"}}));
+    EXPECT_EQ(termsOf(u(u"\"rio doce\" mar")), (std::vector<W>{{"rio", "doce"}, {"mar"}}));
+    EXPECT_EQ(termsOf(u(u"\"rio doce")), (std::vector<W>{{"rio", "doce"}}));
+    EXPECT_EQ(termsOf(u(u"d'água")), (std::vector<W>{{"d"}, {"agua"}}));
+    EXPECT_EQ(termsOf(u(u"“Água Rasa”")), (std::vector<W>{{"agua", "rasa"}}));
+    EXPECT_TRUE(termsOf(QString()).empty());
+    EXPECT_TRUE(termsOf(u(u"  \"\" - ")).empty());
+}
+
+TEST(SearchText, matchesAreWordStartsAndPhrasesInARow)
+{
+    const QByteArray text = search::foldText(ansi(u"O Rio, doce-mente; águas do RIO DOCE"));
+    const auto spans = [&](const char16_t* query) {
+        QByteArrayList found;
+        const search::Query q(u(query));
+        for (const auto& span : q.matchesIn(text.constData(), text.size()))
+            found << text.mid(span.start, span.length);
+        return found;
+    };
+    EXPECT_EQ(spans(u"agua"), QByteArrayList{"agua"});
+    EXPECT_EQ(spans(u"gua"), QByteArrayList());
+    EXPECT_EQ(spans(u"\"rio doce\""), (QByteArrayList{"rio  doce", "rio doce"}));
+    EXPECT_EQ(spans(u"\"rio do\""), (QByteArrayList{"rio  do", "rio do"}));
+    EXPECT_EQ(spans(u"\"doce mente aguas\""), QByteArrayList{"doce mente  aguas"});
+    EXPECT_EQ(spans(u"do"), (QByteArrayList{"do", "do", "do"}));  // doce, do, DOCE
+}
+
+// ---- What queries find ------------------------------------------------------------
+
+class SearchIndex : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        content.topics({u(u"Água"), u(u"Ação Social"), u(u"Rios"), u(u"Clima"), u(u"*Mapas"), u(u"Solo")});
+        content.texts({
+            u(u"[Água]"),
+            u(u"<p>A nascente do rio.</p>"),
+            u(u"[Ação Social]"),
+            u(u"<p>Programa de <b>ação</b> comunitária.</p>"),
+            u(u"[Rios]"),
+            u(u"<p>O <i>Rio</i> Doce &eacute; largo.<!-- segredo --><script>var escondido;</script></p>"),
+            u(u"<p><a href=\"goto://Clima\">Veja a água</a></p>"),
+            u(u"[Clima]"),
+            u(u"<p>Chuva &amp; sol; o rio doce-mente corre.</p>"),
+            u(u"[Solo]"),
+            u(u"<p>Terra. Tudo sobre a terra, a areia e a argila, palavras e mais palavras até o fim "
+              u"do texto longo: aqui está a rocha e depois vem muito mais texto para cortar.</p>"),
+        });
+        content.images({u(u"[Rios]"), u(u"rio1"), u(u"rio2"), u(u"[MAPAS]"), u(u"mapa1"), u(u"rio1")});
+        content.write(QStringLiteral("img/rio1.txt"),
+                      {QStringLiteral("BaseRes=320,240"), u(u"Titulo=Rio Um"), QStringLiteral("{"),
+                       QStringLiteral("Text=Cachoeira|do Norte"), QStringLiteral("}"), QStringLiteral("{"),
+                       QStringLiteral("TEXT=Ponte"), QStringLiteral("}")});
+        content.write(QStringLiteral("img/rio2.txt"), {u(u"Titulo= Rio Dois "), QStringLiteral("{"),
+                                                       QStringLiteral("Text=Foz"), QStringLiteral("}")});
+        content.write(QStringLiteral("img/mapa1.txt"),
+                      {u(u"Titulo=Mapa"), QStringLiteral("Text=fora de bloco"), QStringLiteral("{"),
+                       u(u"Text=Serra da Mantiqueira"), QStringLiteral("}")});
+        index = search::Index::build(sources());
+    }
+
+    search::Sources sources() const
+    {
+        search::Sources s;
+        s.topicTitles = QStringList{u(u"Água"), u(u"Ação Social"), u(u"Rios"), u(u"Clima"), u(u"Mapas"), u(u"Solo")};
+        s.topicTexts = testsupport::fileBytes(content.path(QStringLiteral("textos.txt")));
+        s.pictureIndex = testsupport::fileBytes(content.path(QStringLiteral("imagens.txt")));
+        s.imageFolder = content.path(QStringLiteral("img"));
+        return s;
+    }
+
+    // Topics by title, pictures as "img:" + name, in result order.
+    QStringList found(const QString& query) const
+    {
+        const search::Results results = index->find(search::Query(query));
+        QStringList names;
+        for (const search::Result& r : results.topics)
+            names << index->title(r);
+        for (const search::Result& r : results.pictures)
+            names << QStringLiteral("img:") + index->pictureName(r);
+        return names;
+    }
+
+    testsupport::ContentFolder content;
+    std::shared_ptr<const search::Index> index;
+};
+
+TEST_F(SearchIndex, queriesFindTopicsAndPictures)
+{
+    const struct {
+        const char16_t* query;
+        QStringList expected;
+    } cases[] = {
+        // case and accents
+        {u"agua", {u(u"Água"), u(u"Rios")}},
+        {u"ÁGUA", {u(u"Água"), u(u"Rios")}},
+        {u"acao", {u(u"Ação Social")}},
+        {u"COMUNITARIA", {u(u"Ação Social")}},
+        // prefixes of words, not inner parts
+        {u"nasc", {u(u"Água")}},
+        {u"ascente", {}},
+        // every word must match, anywhere in the title or text
+        {u"chuva sol", {u(u"Clima")}},
+        {u"chuva neve", {}},
+        {u"social programa", {u(u"Ação Social")}},
+        // titles first, then texts; pictures by title, then by legend
+        {u"rio", {u(u"Rios"), u(u"Água"), u(u"Clima"), QStringLiteral("img:rio1"), QStringLiteral("img:rio2")}},
+        // phrases
+        {u"\"rio doce\"", {u(u"Rios"), u(u"Clima")}},
+        {u"\"doce rio\"", {}},
+        {u"\"doce e largo\"", {u(u"Rios")}},
+        // markup, comments and scripts are not searched; entities are
+        {u"segredo", {}},
+        {u"escondido", {}},
+        {u"href", {}},
+        {u"goto", {}},
+        {u"amp", {}},
+        {u"\"doce é\"", {u(u"Rios")}},
+        // legend texts find their picture, "|" breaks are blanks, every block counts
+        {u"cachoeira", {QStringLiteral("img:rio1")}},
+        {u"\"cachoeira do norte\"", {QStringLiteral("img:rio1")}},
+        {u"ponte", {QStringLiteral("img:rio1")}},
+        {u"mantiqueira", {QStringLiteral("img:mapa1")}},
+        {u"serra mapa", {QStringLiteral("img:mapa1")}},
+        {u"fora", {}},
+        {u"dois foz", {QStringLiteral("img:rio2")}},
+        // nothing to look for
+        {u"", {}},
+        {u"\"\"", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(found(u(c.query)), c.expected) << u(c.query).toStdString();
+}
+
+TEST_F(SearchIndex, resultsKnowWhereTheyWereFound)
+{
+    const search::Results results = index->find(search::Query(QStringLiteral("rio")));
+    ASSERT_EQ(results.topics.size(), 3u);
+    EXPECT_TRUE(results.topics[0].inTitle);
+    EXPECT_FALSE(results.topics[1].inTitle);
+    EXPECT_EQ(results.topics[1].topic, 0);
+    ASSERT_EQ(results.pictures.size(), 2u);
+    EXPECT_EQ(index->title(results.pictures[0]), QStringLiteral("Rio Um"));
+    EXPECT_EQ(index->title(results.pictures[1]), QStringLiteral("Rio Dois"));  // trimmed, as the gallery shows it
+    EXPECT_EQ(index->pictureName(results.pictures[1]), QStringLiteral("rio2"));
+    EXPECT_EQ(index->pictureName(results.topics[0]), QString());
+    EXPECT_EQ(results.pictures[0].topic, 2);  // listed first by "Rios"
+    EXPECT_EQ(index->topicCount(), 6);
+    EXPECT_EQ(index->pictureCount(), 3);  // rio1 listed twice, indexed once
+}
+
+// Typing reuses the documents of the terms the query before had; what is
+// found must not depend on that.
+TEST_F(SearchIndex, typingWithTheTermCacheFindsWhatAFreshSearchFinds)
+{
+    const auto names = [this](const search::Results& results) {
+        QStringList all;
+        for (const auto* kind : {&results.topics, &results.pictures})
+            for (const search::Result& r : *kind)
+                all << index->title(r) + (r.inTitle ? QStringLiteral("*") : QString());
+        return all;
+    };
+    search::TermCache cache;
+    for (const QString& typed : {u(u"r"), u(u"ri"), u(u"rio"), u(u"rio "), u(u"rio d"), u(u"rio do"), u(u"rio d"),
+                                u(u"\"rio do"), u(u"\"rio doce\" é"), u(u"cachoeira"), u(u"rio")}) {
+        const search::Query query(typed);
+        EXPECT_EQ(names(index->find(query, &cache)), names(index->find(query))) << typed.toStdString();
+    }
+    // A cache from another index is not taken for this one.
+    content.write(QStringLiteral("img/rio1.txt"), {QStringLiteral("Titulo=Ponte")});
+    index = search::Index::build(sources());
+    EXPECT_EQ(names(index->find(search::Query(u(u"rio")), &cache)), names(index->find(search::Query(u(u"rio")))));
+}
+
+TEST_F(SearchIndex, snippetsShowTheMatchInContext)
+{
+    const auto snippetOf = [this](const QString& query, size_t row = 0) {
+        const search::Query q(query);
+        const search::Results results = index->find(q);
+        const std::vector<search::Result>& all = results.topics.empty() ? results.pictures : results.topics;
+        return row < all.size() ? index->snippet(all[row], q, 40) : QStringLiteral("(none)");
+    };
+    EXPECT_EQ(snippetOf(QStringLiteral("nasc")), QStringLiteral("A nascente do rio."));
+    EXPECT_EQ(snippetOf(QStringLiteral("cachoeira")), QStringLiteral("Cachoeira do Norte Ponte"));
+    // A title match whose text holds no match has no snippet.
+    EXPECT_EQ(snippetOf(QStringLiteral("social")), QString());
+    // A long text is cut at blanks on both sides of the match.
+    const QString cut = snippetOf(QStringLiteral("rocha"));
+    EXPECT_TRUE(cut.startsWith(QChar(0x2026))) << cut.toStdString();
+    EXPECT_TRUE(cut.endsWith(QChar(0x2026))) << cut.toStdString();
+    EXPECT_TRUE(cut.contains(QStringLiteral("a rocha e"))) << cut.toStdString();
+    EXPECT_LT(cut.size(), 70);
+}
+
+// A picture whose legend file is missing has nothing to be found by; the
+// other pictures and the topics are indexed all the same.
+TEST_F(SearchIndex, missingLegendFile_keepsThePictureAndTheRest)
+{
+    content.remove(QStringLiteral("img/rio2.txt"));
+    index = search::Index::build(sources());
+    EXPECT_EQ(found(QStringLiteral("foz")), QStringList());
+    EXPECT_EQ(found(QStringLiteral("cachoeira")), QStringList{QStringLiteral("img:rio1")});
+    EXPECT_EQ(index->pictureCount(), 3);
+}
+
+// ---- The main window's search panel -------------------------------------------------
+
+class SearchPanelTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::setDisplayColorsOverride(platform::DisplayColors{24, 0});
+        content.topics({u(u"Rios"), u(u"Água"), u(u"*Mapas"), u(u"Clima")});
+        content.texts({
+            u(u"[Rios]"),
+            u(u"<p>O rio nasce na serra.</p>"),
+            u(u"[Água]"),
+            u(u"<p>A <b>NASCENTE</b> do rio.</p><p>Outra nascente.</p>"),
+            u(u"[Clima]"),
+            u(u"<p>Chuva.</p>"),
+        });
+        content.images({u(u"[Rios]"), u(u"rio1"), u(u"rio2"), u(u"[Mapas]"), u(u"mapa1")});
+        content.picture(QStringLiteral("rio1"), QStringLiteral("Rio Um"));
+        content.picture(QStringLiteral("rio2"), QStringLiteral("Rio Dois"));
+        content.picture(QStringLiteral("mapa1"), QStringLiteral("Mapa"));
+        content.write(QStringLiteral("img/rio2.txt"),
+                      {u(u"Titulo=Rio Dois"), QStringLiteral("{"), u(u"Text=Cachoeira|do Norte"), QStringLiteral("}")});
+    }
+
+    void TearDown() override
+    {
+        form.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        platform::setDisplayColorsOverride(std::nullopt);
+    }
+
+    TformVestro& open(bool shown = true)
+    {
+        form = std::make_unique<TformVestro>();
+        form->OpenViewer = [this](const QString& name) { viewed << name; };
+        if (shown) {
+            form->show();
+            QApplication::processEvents();
+        }
+        return *form;
+    }
+
+    // The index is built on a thread of its own; a generous limit, since the
+    // machine may be busy.
+    bool waitForIndex()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!form->Search->indexReady() && timer.elapsed() < 30000) {
+            QApplication::processEvents();
+            QThread::msleep(5);
+        }
+        return form->Search->indexReady();
+    }
+
+    void type(const QString& text)
+    {
+        form->Search->Open();
+        ASSERT_TRUE(waitForIndex());
+        form->Search->eBusca->setText(text);
+    }
+
+    void key(QWidget* target, int key)
+    {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(target, &press);
+    }
+
+    QStringList rows() const
+    {
+        QStringList texts;
+        for (int i = 0; i < form->Search->lResultados->count(); ++i)
+            texts << form->Search->lResultados->item(i)->text().section(QLatin1Char('\n'), 0, 0);
+        return texts;
+    }
+
+    testsupport::ContentFolder content;
+    testsupport::FakeDialogs dialogs;
+    std::unique_ptr<TformVestro> form;
+    QStringList viewed;
+};
+
+TEST_F(SearchPanelTest, atRestOnlyTheBuscarLabelIsAddedToTheCaption)
+{
+    open();
+    SearchPanel& search = *form->Search;
+    EXPECT_EQ(search.bBuscar->parentWidget(), form->pTopicos);
+    EXPECT_TRUE(search.bBuscar->isVisible());
+    EXPECT_EQ(search.bBuscar->text(), QStringLiteral("Buscar"));
+    EXPECT_EQ(form->pTopicos->height(), 25);
+    EXPECT_EQ(form->pTopicos->text(), u(u"Tópicos"));
+    EXPECT_EQ(form->pLeft->width(), 177);
+    EXPECT_TRUE(form->Topicos->isVisible());
+    EXPECT_EQ(form->Topicos->geometry().top(), form->pTopicos->geometry().bottom() + 1);
+    EXPECT_FALSE(search.eBusca->isVisible());
+    EXPECT_FALSE(search.lResultados->isVisible());
+    EXPECT_FALSE(search.eBusca->accessibleName().isEmpty());
+    EXPECT_FALSE(search.lResultados->accessibleName().isEmpty());
+    // The index follows the first paint by itself.
+    EXPECT_TRUE(waitForIndex());
+
+    testsupport::click(search.bBuscar);
+    EXPECT_TRUE(search.isOpen());
+    EXPECT_TRUE(search.eBusca->isVisible());
+    EXPECT_FALSE(form->Topicos->isVisible());
+    key(search.lResultados, Qt::Key_Escape);  // from the list as from the field
+    EXPECT_FALSE(search.isOpen());
+    EXPECT_TRUE(form->Topicos->isVisible());
+}
+
+TEST_F(SearchPanelTest, typingShowsLiveResultsAndEscapeGivesTheTreeBackAsItWas)
+{
+    open();
+    QTreeWidgetItem* rios = form->Topicos->topLevelItem(0);
+    form->Topicos->setCurrentItem(form->Topicos->topLevelItem(3));
+    rios->setExpanded(true);
+    QTreeWidgetItem* before = form->Topicos->currentItem();
+
+    QMetaObject::invokeMethod(form->findChild<QShortcut*>(), "activated");  // Ctrl+F
+    ASSERT_TRUE(form->Search->isOpen());
+    EXPECT_TRUE(form->Search->eBusca->hasFocus() || !QApplication::focusWindow());
+    EXPECT_FALSE(form->Topicos->isVisible());
+    ASSERT_TRUE(waitForIndex());
+
+    form->Search->eBusca->setText(QStringLiteral("rio"));
+    EXPECT_EQ(rows(), (QStringList{u(u"Tópicos"), u(u"Rios"), u(u"Água"), QStringLiteral("Imagens"),
+                                   QStringLiteral("Rio Um"), QStringLiteral("Rio Dois")}));
+    EXPECT_EQ(form->Search->lBusca->text(), u(u"2 tópicos, 2 imagens"));
+    EXPECT_EQ(form->Search->lResultados->accessibleDescription(), u(u"2 tópicos, 2 imagens"));
+
+    form->Search->eBusca->setText(QStringLiteral("rioz"));
+    EXPECT_TRUE(rows().isEmpty());
+    EXPECT_EQ(form->Search->lResultados->accessibleDescription(), QStringLiteral("Nenhum resultado"));
+
+    key(form->Search->eBusca, Qt::Key_Escape);
+    EXPECT_FALSE(form->Search->isOpen());
+    EXPECT_TRUE(form->Topicos->isVisible());
+    EXPECT_FALSE(form->Search->lResultados->isVisible());
+    EXPECT_EQ(form->Topicos->currentItem(), before);
+    EXPECT_TRUE(rios->isExpanded());
+}
+
+TEST_F(SearchPanelTest, keysMoveThroughTheResultsAndEnterOpensATopicWithItsMatchesMarked)
+{
+    open();
+    type(QStringLiteral("nasc"));
+    ASSERT_EQ(rows(), (QStringList{u(u"Tópicos"), u(u"Rios"), u(u"Água")}));  // both by their text: tree order
+    QLineEdit* field = form->Search->eBusca;
+    key(field, Qt::Key_Down);  // the heading is passed over
+    EXPECT_EQ(form->Search->lResultados->currentRow(), 1);
+    key(field, Qt::Key_Up);  // and stays passed over
+    EXPECT_EQ(form->Search->lResultados->currentRow(), 1);
+    key(field, Qt::Key_Down);
+    key(field, Qt::Key_Down);  // stays on the last
+    EXPECT_EQ(form->Search->lResultados->currentRow(), 2);
+
+    form->TopicHistory << QStringLiteral("Clima");
+    key(field, Qt::Key_Return);
+    EXPECT_EQ(form->Topicos->currentItem(), form->Topicos->topLevelItem(1));
+    EXPECT_EQ(form->pTitulo->text(), u(u"Água"));
+    EXPECT_TRUE(form->html->isVisible());
+    EXPECT_TRUE(form->TopicHistory.isEmpty());  // as a click in the tree
+    QStringList marked;
+    for (const QTextEdit::ExtraSelection& mark : form->html->extraSelections())
+        marked << mark.cursor.selectedText();
+    EXPECT_EQ(marked, (QStringList{QStringLiteral("NASC"), QStringLiteral("nasc")}));
+    // The results stay for the next choice; another topic drops the marks.
+    EXPECT_TRUE(form->Search->isOpen());
+    form->Topicos->setCurrentItem(form->Topicos->topLevelItem(3));
+    EXPECT_TRUE(form->html->extraSelections().isEmpty());
+}
+
+TEST_F(SearchPanelTest, aLegendTextFindsItsPictureAndEnterOpensTheViewerOnIt)
+{
+    open();
+    type(u(u"cachoeira norte"));
+    ASSERT_EQ(rows(), (QStringList{QStringLiteral("Imagens"), QStringLiteral("Rio Dois")}));
+    EXPECT_EQ(form->Search->lResultados->item(1)->text().section(QLatin1Char('\n'), 1), QStringLiteral("Cachoeira do Norte"));
+    key(form->Search->eBusca, Qt::Key_Return);  // the first result without moving
+    EXPECT_EQ(viewed, QStringList{QStringLiteral("rio2")});
+
+    form->Search->OpenResult(1);
+    EXPECT_EQ(viewed, (QStringList{QStringLiteral("rio2"), QStringLiteral("rio2")}));
+}
+
+// Without a stand-in the real viewer opens, modally, on the picture found.
+TEST_F(SearchPanelTest, aPictureResultOpensTheRealViewerModally)
+{
+    open();
+    type(QStringLiteral("mapa"));
+    ASSERT_EQ(rows(), (QStringList{u(u"Tópicos"), QStringLiteral("Mapas"), QStringLiteral("Imagens"), QStringLiteral("Mapa")}));
+    form->OpenViewer = nullptr;
+    TformImg viewer;
+    formImg = &viewer;
+    QString shownName;
+    bool wasModal = false;
+    QTimer::singleShot(0, [&] {
+        shownName = viewer.ImageName;
+        wasModal = viewer.isVisible() && viewer.isModal();
+        viewer.reject();
+    });
+    form->Search->OpenResult(3);
+    formImg = nullptr;
+    EXPECT_EQ(shownName, QStringLiteral("mapa1"));
+    EXPECT_TRUE(wasModal);
+}
+
+// Searching before the window was ever painted builds the index then, and the
+// query typed meanwhile is answered when it is ready.
+TEST_F(SearchPanelTest, aSearchBeforeTheIndexIsAnsweredWhenItIsReady)
+{
+    open(false);
+    EXPECT_FALSE(form->Search->indexReady());
+    form->Search->Open();
+    form->Search->eBusca->setText(QStringLiteral("chuva"));
+    if (!form->Search->indexReady()) {
+        EXPECT_EQ(form->Search->lBusca->text(), u(u"Preparando a busca…"));
+    }
+    ASSERT_TRUE(waitForIndex());
+    EXPECT_EQ(rows(), (QStringList{u(u"Tópicos"), QStringLiteral("Clima")}));
+}
+
+}  // namespace
