@@ -4,6 +4,7 @@
 #include "application.h"
 #include "dialogs.h"
 #include "fonts.h"
+#include "paintreport.h"
 #include "paths.h"
 #include "vestro_img.h"
 #include "vestro_main.h"
@@ -24,6 +25,7 @@ int main(int argc, char** argv)
     }
 
     platform::Application app(argc, argv);
+    platform::installPaintReport();
     AppPath = platform::executableFolder();
     platform::setApplicationTitle(AppTitle);
     QApplication::setApplicationName(AppTitle);
