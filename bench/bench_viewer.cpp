@@ -1,12 +1,10 @@
 // The image viewer opening a 6000x4000 photograph with 100 legends (decode,
-// legends, fit and first paint, offscreen), set against djpeg decoding the
-// same file at full size in the same run; and a zoom step at the picture's
-// largest zoom.
-//
-// The goal is an open no slower than djpeg's full decode alone: the fitted
-// view needs only a DCT-scaled decode, and a full one waits for a zoom that
-// needs its pixels.
+// legends, fit and first paint, offscreen), set against the least that open
+// can cost: reading the file and decoding it with libjpeg alone at the scale
+// the viewer used, into fresh memory as the viewer's is; and zoom steps at
+// the picture's largest zoom.
 
+#include "barejpeg.h"
 #include "dialogs.h"
 #include "printing.h"
 #include "jpeg.h"
@@ -15,23 +13,19 @@
 #include "vestro_uteis.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QPainter>
-#include <QStandardPaths>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 
+#include <algorithm>
 #include <optional>
 #include <stdexcept>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -142,71 +136,62 @@ void paintNow(TformImg& viewer)
     QCoreApplication::processEvents();
 }
 
-// Runs djpeg to completion and adds the processor time it used (user and
-// system) to cpuMilliseconds.
-bool runDjpeg(const QString& file, double& cpuMilliseconds)
-{
-    QByteArray arguments[] = {"djpeg", "-dct", "fast", "-nosmooth", "-outfile", "/dev/null", file.toLocal8Bit()};
-    std::vector<char*> argv;
-    for (QByteArray& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    pid_t child = 0;
-    if (posix_spawnp(&child, "djpeg", nullptr, nullptr, argv.data(), environ) != 0)
-        return false;
-    int status = 0;
-    rusage usage{};
-    if (wait4(child, &status, 0, &usage) != child)
-        return false;
-    cpuMilliseconds += (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
-                       (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 // Medians of repeated runs: the machine is shared and noisy.
 void measured(benchmark::internal::Benchmark* run)
 {
     run->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly(true);
 }
 
-void BM_Djpeg_FullDecode(benchmark::State& state)
-{
-    if (QStandardPaths::findExecutable(QStringLiteral("djpeg")).isEmpty()) {
-        state.SkipWithError("djpeg is not installed");
-        return;
-    }
-    const QString photo = fixture().photo;
-    // The CPU column counts this process only; djpeg's own processor time is
-    // the figure to set against the viewer's CPU time on a busy machine.
-    double cpuMilliseconds = 0;
-    for (auto _ : state) {
-        if (!runDjpeg(photo, cpuMilliseconds)) {
-            state.SkipWithError("djpeg failed");
-            return;
-        }
-    }
-    state.counters["djpeg_cpu_ms"] = benchmark::Counter(cpuMilliseconds, benchmark::Counter::kAvgIterations);
-}
-BENCHMARK(BM_Djpeg_FullDecode)->Apply(measured);
-
-// FormShow as a link or the history runs it, then the first paint.
-void BM_Viewer_OpenPhotoWith100Legends(benchmark::State& state)
+// FormShow as a link or the history runs it, then the first paint, with the
+// picture held before dropped (and the memory kept for the next with it), as
+// for the first picture opened; by turns with the floor: the same file read
+// and decoded at the scale the viewer chose, into a fresh buffer. Counters:
+// each side's median and their ratio (goal: at most 1.3).
+void BM_Paired_ViewerOpen_vs_DecodeFloor(benchmark::State& state)
 {
     Fixture& f = fixture();
     TformImg& viewer = *f.viewer;
+    std::vector<double> openMs, floorMs, ratios;
+    int numerator = 8;
+    bool ok = true;
     for (auto _ : state) {
+        state.PauseTiming();
+        viewer.JPEGImage.clear();
+        state.ResumeTiming();
+
+        QElapsedTimer timer;
+        timer.start();
         viewer.ImageName = QStringLiteral("photo");
         viewer.FormShow();
         paintNow(viewer);
+        const double open = timer.nsecsElapsed() / 1e6;
+
+        numerator = std::max(1, viewer.JPEGImage.bitmap().width() * 8 / kPhotoSize.width());
+        timer.restart();
+        bare::Pixels pixels;
+        ok = bare::decodeJpeg(bare::readFile(f.photo), numerator, pixels) && ok;
+        const double floor = timer.nsecsElapsed() / 1e6;
+        openMs.push_back(open);
+        floorMs.push_back(floor);
+        ratios.push_back(open / floor);
     }
     const QSize shown = viewer.iFigura->size();
-    if (f.dialogs.errors || Links.Count != kLegendCount || shown != FitPicture(kPhotoSize, viewer.scroll->size()).size())
+    if (!ok || f.dialogs.errors || Links.Count != kLegendCount
+        || shown != FitPicture(kPhotoSize, viewer.scroll->size()).size())
         state.SkipWithError("the photograph did not open as expected");
+    const auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values.empty() ? 0.0 : values[values.size() / 2];
+    };
+    state.counters["open_ms"] = median(openMs);
+    state.counters["floor_ms"] = median(floorMs);
+    state.counters["ratio"] = median(ratios);
     const QSize held = viewer.JPEGImage.bitmap().size();
-    state.SetLabel(QStringLiteral("%1x%2 shown from %3x%4")
-                       .arg(shown.width()).arg(shown.height()).arg(held.width()).arg(held.height()).toStdString());
+    state.SetLabel(QStringLiteral("%1x%2 shown from %3x%4 (%5/8)")
+                       .arg(shown.width()).arg(shown.height()).arg(held.width()).arg(held.height()).arg(numerator)
+                       .toStdString());
 }
-BENCHMARK(BM_Viewer_OpenPhotoWith100Legends)->Apply(measured);
+BENCHMARK(BM_Paired_ViewerOpen_vs_DecodeFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(31);
 
 // The sizes "+ Zoom" goes through from the fitted view; the last is the
 // largest zoom.

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <jpeglib.h>
 #include <strings.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 
 #include <chrono>
@@ -59,6 +60,26 @@ bool endsWith(const std::string& text, const char* tail)
     return text.size() >= n && strcasecmp(text.c_str() + text.size() - n, tail) == 0;
 }
 
+// Fresh memory touched page by page costs more here than a decode; on 2 MB
+// pages far less, so large bitmaps ask for them, as the program does.
+unsigned char* allocate(size_t bytes)
+{
+    constexpr size_t kHugePage = size_t(2) << 20;
+    if (bytes < 4 * kHugePage)
+        return static_cast<unsigned char*>(std::malloc(bytes));
+    const size_t rounded = (bytes + kHugePage - 1) & ~(kHugePage - 1);
+    void* data = std::aligned_alloc(kHugePage, rounded);
+#ifdef MADV_HUGEPAGE
+    if (data)
+        madvise(data, rounded, MADV_HUGEPAGE);
+#endif
+    return static_cast<unsigned char*>(data);
+}
+
+struct Free {
+    void operator()(unsigned char* data) const { std::free(data); }
+};
+
 // Decodes into a fresh buffer, as a program opening a picture must; the
 // buffer is touched row by row and then given back.
 bool decode(const std::vector<unsigned char>& bytes, int scale)
@@ -67,7 +88,7 @@ bool decode(const std::vector<unsigned char>& bytes, int scale)
     ErrorManager errors;
     info.err = jpeg_std_error(&errors.manager);
     errors.manager.error_exit = errorExit;
-    std::unique_ptr<unsigned char[]> pixels;
+    std::unique_ptr<unsigned char, Free> pixels;
     if (setjmp(errors.failed)) {
         jpeg_destroy_decompress(&info);
         return false;
@@ -82,7 +103,11 @@ bool decode(const std::vector<unsigned char>& bytes, int scale)
     info.out_color_space = JCS_RGB;
     jpeg_start_decompress(&info);
     const size_t stride = size_t(info.output_width) * info.output_components;
-    pixels.reset(new unsigned char[stride * info.output_height]);
+    pixels.reset(allocate(stride * info.output_height));
+    if (!pixels) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
     while (info.output_scanline < info.output_height) {
         JSAMPROW row = pixels.get() + stride * info.output_scanline;
         jpeg_read_scanlines(&info, &row, 1);
