@@ -4,8 +4,12 @@
 // DCT scale. Runs as a fresh process and times its work inside itself, so it
 // compares with the program's own click-to-paint time for the same files.
 //
-//   e2e_decode_floor [--scale N] FILE...    (N of N/8, default 8)
-//   e2e_decode_floor [--scale N] --list LISTFILE   (one path a line)
+//   e2e_decode_floor [--scale N] [--warm JPEG] FILE...    (N of N/8, default 8)
+//   e2e_decode_floor [--scale N] [--warm JPEG] --list LISTFILE   (one path a line)
+// --warm decodes a file first, untimed, as the program has decoded the
+// thumbnail before a picture is opened: the library's code and the
+// allocator are then as warm as the program's, and the memory for the
+// timed decode still fresh.
 // prints: floor_ms 12.3 files 2000 peak_rss_kb 10480
 
 #include <cstddef>
@@ -123,9 +127,12 @@ int main(int argc, char** argv)
 {
     int scale = 8;
     std::vector<std::string> paths;
+    std::string warm;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--scale") == 0 && i + 1 < argc) {
             scale = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--warm") == 0 && i + 1 < argc) {
+            warm = argv[++i];
         } else if (std::strcmp(argv[i], "--list") == 0 && i + 1 < argc) {
             std::ifstream list(argv[++i]);
             for (std::string line; std::getline(list, line);)
@@ -136,8 +143,12 @@ int main(int argc, char** argv)
         }
     }
     if (paths.empty() || scale < 1 || scale > 8) {
-        std::fprintf(stderr, "usage: e2e_decode_floor [--scale 1..8] FILE... | --list LISTFILE\n");
+        std::fprintf(stderr, "usage: e2e_decode_floor [--scale 1..8] [--warm JPEG] FILE... | --list LISTFILE\n");
         return 2;
+    }
+    if (!warm.empty() && !decode(readFile(warm), 8)) {
+        std::fprintf(stderr, "cannot decode %s\n", warm.c_str());
+        return 1;
     }
     const auto start = std::chrono::steady_clock::now();
     size_t bytesRead = 0;

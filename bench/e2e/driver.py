@@ -280,11 +280,13 @@ class Bench:
             self.add('gallery_vs_feh', ms / feh_ms)
             self.add('gallery_vs_floor', ms / floor_ms)
             # Pictures: open against the floor at the scale the fitted view
-            # uses (1/8 for both in a 480x367 pane), zoom steps, peak RSS.
+            # uses (1/8 for both in a 480x367 pane), warmed by the picture's
+            # thumbnail as the program is by its gallery; zoom steps, peak RSS.
             for name, row_y, colour, width in (('p24', 165, (201, 31, 202), 6000),
                                                ('p108', 178, (31, 201, 202), 12000)):
                 open_ms, steps, rss = self.picture(row_y, colour, width)
-                floor_ms, floor_rss = self.floor(['--scale', '1', dados + 'img/%s.jpg' % name])
+                floor_ms, floor_rss = self.floor(['--scale', '1', '--warm', dados + 'prev/%s.jpg' % name,
+                                                  dados + 'img/%s.jpg' % name])
                 self.add('%s_open_ms' % name, open_ms)
                 self.add('%s_floor_ms' % name, floor_ms)
                 self.add('%s_open_vs_floor' % name, open_ms / floor_ms)
