@@ -11,6 +11,7 @@
 // with the number of topics; it is compared with nothing.
 
 #include "content.h"
+#include "generated.h"
 #include "textfile.h"
 
 #include <QCoreApplication>
@@ -38,9 +39,7 @@ void writeBytes(const QString& path, const QByteArray& bytes)
         throw std::runtime_error("cannot write " + path.toStdString());
 }
 
-// A content folder of topicCount topics, shaped like the real one: about 200
-// bytes of picture names and 2.5 KB of HTML per topic, accented titles, and
-// one topic in a thousand listing the whole image folder with "*".
+// A content folder of topicCount generated topics (about 3 KB of HTML each).
 class GeneratedContent {
 public:
     explicit GeneratedContent(int topicCount)
@@ -50,40 +49,12 @@ public:
         for (int i = 0; i < 40; ++i)
             writeBytes(dados + QStringLiteral("/img/foto%1.jpg").arg(i), QByteArray());
 
-        QByteArray topics = "; generated content\r\n";
-        QByteArray images;
-        QByteArray texts;
-        for (int i = 0; i < topicCount; ++i) {
-            const QByteArray title = "T\xF3pico de refer\xEAncia " + QByteArray::number(i);
-            topics += (i % 50 == 0 ? "*" : "") + title + "\r\n";
-
-            images += "[" + title + "]\r\n";
-            if (i % 1000 == 999) {
-                images += "*\r\n";
-            } else {
-                for (int p = 0; p < 9; ++p)
-                    images += "imagem_ref_" + QByteArray::number(i) + "_" + QByteArray::number(p) + "\r\n";
-            }
-            images += "\r\n";
-
-            texts += "[" + title + "]\r\n";
-            texts += "<p><b>" + title + "</b></p>\r\n";
-            texts += "<p>Texto explicativo do t\xF3pico, com acentua\xE7\xE3o e uma liga\xE7\xE3o para "
-                     "<a href=\"GOTO://T\xF3pico de refer\xEAncia " + QByteArray::number((i + 1) % topicCount) +
-                     "\">o pr\xF3ximo t\xF3pico</a>.</p>\r\n";
-            texts += "<p>Uma segunda linha de texto para que o corpo tenha o tamanho de um texto "
-                     "real, com mais algumas palavras: rio, serra, planalto, litoral e cerrado.</p>\r\n";
-            for (int paragraph = 0; paragraph < 6; ++paragraph)
-                texts += "<p>Mais um par\xE1grafo, com acentua\xE7\xE3o e palavras de tamanho comum: o relevo, o "
-                         "clima, os rios e a vegeta\xE7\xE3o da regi\xE3o, as cidades e as estradas que as ligam, "
-                         "e ainda algumas frases para que o texto tenha o tamanho dos reais.</p>\r\n";
-            texts += "<ul><li>primeiro item</li><li>segundo item</li></ul>\r\n\r\n";
-        }
-        writeBytes(dados + QStringLiteral("/topicos.txt"), topics);
-        writeBytes(dados + QStringLiteral("/imagens.txt"), images);
-        writeBytes(dados + QStringLiteral("/textos.txt"), texts);
-        imagesBytes_ = images.size();
-        textsBytes_ = texts.size();
+        const generated::IndexFiles files = generated::topicIndexFiles(topicCount);
+        writeBytes(dados + QStringLiteral("/topicos.txt"), files.topics);
+        writeBytes(dados + QStringLiteral("/imagens.txt"), files.images);
+        writeBytes(dados + QStringLiteral("/textos.txt"), files.texts);
+        imagesBytes_ = files.images.size();
+        textsBytes_ = files.texts.size();
     }
 
     QString dados() const { return dir_.path() + QStringLiteral("/dados/"); }

@@ -6,6 +6,7 @@
 
 #include "barejpeg.h"
 #include "dialogs.h"
+#include "generated.h"
 #include "printing.h"
 #include "jpeg.h"
 #include "viewgeometry.h"
@@ -16,7 +17,6 @@
 #include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
-#include <QPainter>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -31,39 +31,6 @@ namespace {
 
 constexpr QSize kPhotoSize(6000, 4000);
 constexpr int kLegendCount = 100;
-
-// Colour washes, sensor-like noise and hard-edged shapes: the mix of smooth
-// and busy DCT blocks that makes a photograph cost what it costs to decode.
-QImage photoLike(QSize size)
-{
-    QImage image(size, QImage::Format_RGB888);
-    quint32 state = 12345;
-    for (int y = 0; y < size.height(); ++y) {
-        uchar* row = image.scanLine(y);
-        for (int x = 0; x < size.width(); ++x) {
-            state ^= state << 13;
-            state ^= state >> 17;
-            state ^= state << 5;
-            const int grain = int(state & 15) - 8;
-            row[3 * x] = uchar(qBound(0, 40 + 180 * y / size.height() + grain, 255));
-            row[3 * x + 1] = uchar(qBound(0, 200 - 120 * x / size.width() + grain, 255));
-            row[3 * x + 2] = uchar(qBound(0, 90 + 60 * ((x / 97 + y / 131) % 3) + grain, 255));
-        }
-    }
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    for (int i = 0; i < 16; ++i) {
-        painter.setPen(QPen(QColor(255 - 12 * i, 20 * (i % 8), 60), 9));
-        painter.setBrush(QColor(30 + 13 * i, 150, 220 - 11 * i, 140));
-        const QRect box(size.width() * ((i * 7) % 16) / 16, size.height() * ((i * 5) % 12) / 12, size.width() / 7,
-                        size.height() / 6);
-        if (i % 2)
-            painter.drawEllipse(box);
-        else
-            painter.drawRect(box);
-    }
-    return image;
-}
 
 // A legend file like the content's: a title, the picture's own size as the
 // reference, and legends of one or two lines with leader lines, every third
@@ -113,7 +80,7 @@ struct Fixture {
     {
         AppPath = folder.path() + QLatin1Char('/');
         photo = AppPath + QStringLiteral("dados/img/photo.jpg");
-        writeBytes(photo, platform::encodeJpeg(photoLike(kPhotoSize), 90));
+        writeBytes(photo, platform::encodeJpeg(generated::photoLike(kPhotoSize), 90));
         writeBytes(AppPath + QStringLiteral("dados/img/photo.txt"), legendFile());
         platform::setDialogHandler(&dialogs);
         viewer = new TformImg;

@@ -10,58 +10,18 @@
 //     let a script find them on screen.
 // Either writes DIR/dados/.
 
+#include "generated.h"
 #include "jpeg.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <QGuiApplication>
-#include <QPainter>
 #include <cstdio>
-#include <stdexcept>
+#include <exception>
 
 namespace {
 
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        throw std::runtime_error("cannot write " + path.toStdString());
-}
-
-// Colour washes, grain and hard-edged shapes: the mix of smooth and busy DCT
-// blocks that makes a photograph cost what it costs to decode.
-QImage photoLike(QSize size, quint32 seed)
-{
-    QImage image(size, QImage::Format_RGB888);
-    quint32 state = seed | 1;
-    for (int y = 0; y < size.height(); ++y) {
-        uchar* row = image.scanLine(y);
-        for (int x = 0; x < size.width(); ++x) {
-            state ^= state << 13;
-            state ^= state >> 17;
-            state ^= state << 5;
-            const int grain = int(state & 15) - 8;
-            row[3 * x] = uchar(qBound(0, 40 + 180 * y / size.height() + grain, 255));
-            row[3 * x + 1] = uchar(qBound(0, 200 - 120 * x / size.width() + grain, 255));
-            row[3 * x + 2] = uchar(qBound(0, 90 + 60 * ((x / 97 + y / 131) % 3) + grain, 255));
-        }
-    }
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    for (int i = 0; i < 16; ++i) {
-        painter.setPen(QPen(QColor(255 - 12 * i, 20 * (i % 8), 60), qMax(1, size.width() / 600)));
-        painter.setBrush(QColor(30 + 13 * i, 150, 220 - 11 * i, 140));
-        const QRect box(size.width() * ((i * 7 + int(seed)) % 16) / 16, size.height() * ((i * 5) % 12) / 12,
-                        size.width() / 7, size.height() / 6);
-        if (i % 2)
-            painter.drawEllipse(box);
-        else
-            painter.drawRect(box);
-    }
-    return image;
-}
+using generated::photoLike;
+using generated::writeBytes;
 
 QByteArray legendFile(QSize base, const QByteArray& title, int count)
 {
@@ -78,45 +38,15 @@ QByteArray legendFile(QSize base, const QByteArray& title, int count)
     return text;
 }
 
-// About 3 KB of HTML: a title, paragraphs with accents and a link, a list.
-QByteArray topicText(const QByteArray& title, const QByteArray& next)
-{
-    QByteArray text = "<p><b>" + title + "</b></p>\r\n";
-    for (int paragraph = 0; paragraph < 9; ++paragraph) {
-        text += "<p>Par\xE1grafo " + QByteArray::number(paragraph + 1) +
-                " do texto explicativo, com acentua\xE7\xE3o, v\xEDrgulas e palavras de tamanho comum: rio, "
-                "serra, planalto, litoral, cerrado, caatinga, pampa e floresta; o relevo, o clima e a "
-                "vegeta\xE7\xE3o da regi\xE3o, com uma liga\xE7\xE3o para <a href=\"GOTO://" + next +
-                "\">o pr\xF3ximo t\xF3pico</a> e mais algumas frases.</p>\r\n";
-    }
-    text += "<ul><li>primeiro item da lista</li><li>segundo item da lista</li><li>terceiro item</li></ul>\r\n";
-    text += "<p>Fim do texto.</p>\r\n";
-    return text;
-}
-
 void makeTopics(int count, const QString& dados)
 {
     for (int i = 0; i < 8; ++i)
         writeBytes(dados + QStringLiteral("img/foto%1.jpg").arg(i), platform::encodeJpeg(photoLike(QSize(64, 48), i)));
-    QByteArray topics, images, texts;
-    auto titleOf = [](int i) { return "T\xF3pico de refer\xEAncia " + QByteArray::number(i); };
-    for (int i = 0; i < count; ++i) {
-        const QByteArray title = titleOf(i);
-        topics += (i % 50 == 0 ? "*" : "") + title + "\r\n";
-        images += "[" + title + "]\r\n";
-        if (i % 1000 == 999) {
-            images += "*\r\n";
-        } else {
-            for (int p = 0; p < 9; ++p)
-                images += "imagem_ref_" + QByteArray::number(i) + "_" + QByteArray::number(p) + "\r\n";
-        }
-        images += "\r\n";
-        texts += "[" + title + "]\r\n" + topicText(title, titleOf((i + 1) % count)) + "\r\n";
-    }
-    writeBytes(dados + QStringLiteral("topicos.txt"), topics);
-    writeBytes(dados + QStringLiteral("imagens.txt"), images);
-    writeBytes(dados + QStringLiteral("textos.txt"), texts);
-    std::printf("%d topics, textos.txt %.1f MB\n", count, texts.size() / 1e6);
+    const generated::IndexFiles files = generated::topicIndexFiles(count);
+    writeBytes(dados + QStringLiteral("topicos.txt"), files.topics);
+    writeBytes(dados + QStringLiteral("imagens.txt"), files.images);
+    writeBytes(dados + QStringLiteral("textos.txt"), files.texts);
+    std::printf("%d topics, textos.txt %.1f MB\n", count, files.texts.size() / 1e6);
 }
 
 QImage plain(QColor colour)
