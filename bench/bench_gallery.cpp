@@ -6,6 +6,7 @@
 // BM_GalleryAgainstFloor runs the two round for round and reports both
 // medians and their ratio; the other two measure each alone, for profiling.
 
+#include "barejpeg.h"
 #include "jpeg.h"
 #include "vestro_main.h"
 #include "vestro_uteis.h"
@@ -21,10 +22,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <csetjmp>
 #include <cstdio>
 #include <functional>
-#include <jpeglib.h>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -115,71 +114,24 @@ const GalleryContent& content()
 // ---------------------------------------------------------------------------
 // The floor: libjpeg and file reads, nothing else.
 
-struct BareErrorManager {
-    jpeg_error_mgr manager;
-    std::jmp_buf failed;
-};
-
-void bareErrorExit(j_common_ptr info)
-{
-    std::longjmp(reinterpret_cast<BareErrorManager*>(info->err)->failed, 1);
-}
-
-// Decodes with the component's settings into a buffer the caller reuses.
-bool decodeBare(const QByteArray& bytes, std::vector<JSAMPLE>& pixels)
-{
-    jpeg_decompress_struct info;
-    BareErrorManager errors;
-    info.err = jpeg_std_error(&errors.manager);
-    errors.manager.error_exit = bareErrorExit;
-    if (setjmp(errors.failed)) {
-        jpeg_destroy_decompress(&info);
-        return false;
-    }
-    jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.constData()), static_cast<unsigned long>(bytes.size()));
-    jpeg_read_header(&info, TRUE);
-    info.dct_method = JDCT_IFAST;
-    info.do_fancy_upsampling = FALSE;
-    info.out_color_space = JCS_RGB;
-    jpeg_start_decompress(&info);
-    const size_t stride = size_t(info.output_width) * info.output_components;
-    pixels.resize(stride * info.output_height);
-    while (info.output_scanline < info.output_height) {
-        JSAMPROW row = pixels.data() + stride * info.output_scanline;
-        jpeg_read_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_decompress(&info);
-    jpeg_destroy_decompress(&info);
-    return true;
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return file.readAll();
-}
-
 // One round of the floor: every thumbnail read and decoded, every legend file read.
-bool readAndDecodeBare(const GalleryContent& gallery, std::vector<JSAMPLE>& pixels)
+bool readAndDecodeBare(const GalleryContent& gallery, bare::Pixels& pixels)
 {
     const QString dados = gallery.root() + QStringLiteral("dados/");
     qsizetype legendBytes = 0;
     for (const QString& name : gallery.names()) {
-        if (!decodeBare(readAll(dados + QStringLiteral("prev/") + name + QStringLiteral(".jpg")), pixels))
+        if (!bare::decodeJpeg(bare::readFile(dados + QStringLiteral("prev/") + name + QStringLiteral(".jpg")), 8, pixels))
             return false;
-        legendBytes += readAll(dados + QStringLiteral("img/") + name + QStringLiteral(".txt")).size();
+        legendBytes += bare::readFile(dados + QStringLiteral("img/") + name + QStringLiteral(".txt")).size();
     }
-    benchmark::DoNotOptimize(pixels.data());
+    benchmark::DoNotOptimize(pixels.data.get());
     benchmark::DoNotOptimize(legendBytes);
     return true;
 }
 
 void BM_GalleryFloorBareDecodeAndRead(benchmark::State& state)
 {
-    std::vector<JSAMPLE> pixels;
+    bare::Pixels pixels;
     for (auto _ : state) {
         if (!readAndDecodeBare(content(), pixels)) {
             state.SkipWithError("a thumbnail did not decode");
@@ -257,7 +209,7 @@ double median(std::vector<double> values)
 void BM_GalleryAgainstFloor(benchmark::State& state)
 {
     ShownWindow window;
-    std::vector<JSAMPLE> pixels;
+    bare::Pixels pixels;
     std::vector<double> floorTimes;
     std::vector<double> galleryTimes;
     bool ok = true;

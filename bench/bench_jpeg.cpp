@@ -1,11 +1,23 @@
-// The JPEG component against libjpeg-turbo's own command-line tools, measured
-// in the same run: decoding a 6000x4000 photograph (full size and reduced to
-// a 480x320 fit) next to djpeg, and encoding the 1024x768 export next to cjpeg.
-// The tools run as child processes and include their start-up, which the
-// "tiny" runs show on their own.
+// The JPEG component against libjpeg-turbo doing the same work: decoding a
+// 6000x4000 photograph (full size, and reduced to 1/8 for a 480x320 fit) and
+// encoding the 1024x768 export.
+//
+// The BM_Paired_* benchmarks run both sides by turns and report each side's
+// median and their ratio; both sides do the same work on the same file, at the
+// same scale, into the same kind of memory:
+//   - in process: the component with a fresh JpegImage against the library's
+//     own API into a fresh buffer, or encoding the same pixels into memory or
+//     to a synced file;
+//   - as processes: this executable started again to decode with the
+//     component, against djpeg at the same scale, both fresh processes
+//     writing no pixels anywhere (djpeg's output goes to /dev/null).
+// The tools' solo figures (djpeg, cjpeg) include their process start and, for
+// cjpeg, reading a PPM file; the "tiny" runs show those costs on their own.
 
+#include "barejpeg.h"
 #include "jpeg.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPainter>
@@ -18,7 +30,10 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <functional>
 #include <stdexcept>
+#include <optional>
 #include <vector>
 
 extern char** environ;
@@ -153,40 +168,83 @@ void measured(benchmark::internal::Benchmark* run)
     run->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly(true);
 }
 
-// The component and a tool run by turns in every iteration, so a load that
-// comes and goes on a shared machine weighs on both alike; the counters are
-// the medians of each side's wall-clock time and of their ratio.
-template <typename Work>
-void runPaired(benchmark::State& state, Work&& work, const char* tool, const QStringList& arguments)
+// Two ways of doing the same work, by turns in every iteration, so that a load
+// that comes and goes on a shared machine weighs on both alike; the counters
+// are the medians of each side's wall-clock time and of their ratio.
+void runPaired(benchmark::State& state, const std::function<bool()>& ours, const std::function<bool()>& theirs)
 {
-    if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty()) {
-        state.SkipWithError("tool not installed");
-        return;
-    }
-    std::vector<double> ours, theirs, ratios;
-    double toolCpu = 0;
+    std::vector<double> oursMs, theirsMs, ratios;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        work();
+        const bool oursOk = ours();
         const double component = timer.nsecsElapsed() / 1e6;
         timer.restart();
-        if (!runTool(tool, arguments, toolCpu)) {
-            state.SkipWithError("tool failed");
+        const bool theirsOk = theirs();
+        const double other = timer.nsecsElapsed() / 1e6;
+        if (!oursOk || !theirsOk) {
+            state.SkipWithError("a side failed");
             return;
         }
-        const double other = timer.nsecsElapsed() / 1e6;
-        ours.push_back(component);
-        theirs.push_back(other);
+        oursMs.push_back(component);
+        theirsMs.push_back(other);
         ratios.push_back(component / other);
     }
     const auto median = [](std::vector<double> values) {
         std::sort(values.begin(), values.end());
         return values[values.size() / 2];
     };
-    state.counters["ours_ms"] = median(ours);
-    state.counters["tool_ms"] = median(theirs);
+    state.counters["ours_ms"] = median(oursMs);
+    state.counters["theirs_ms"] = median(theirsMs);
     state.counters["ratio"] = median(ratios);
+}
+
+void pairedRuns(benchmark::internal::Benchmark* run, int iterations)
+{
+    run->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(iterations);
+}
+
+// This executable started again to decode one file with the component and
+// end: the process side of the component, told by the environment what to do.
+constexpr char kDecodeFileVariable[] = "TESSALY_BENCH_DECODE_FILE";
+constexpr char kDecodeScaleVariable[] = "TESSALY_BENCH_DECODE_SCALE";
+
+[[noreturn]] void runAsDecodeProcess()
+{
+    const QString path = qEnvironmentVariable(kDecodeFileVariable);
+    const int numerator = qEnvironmentVariableIntValue(kDecodeScaleVariable);
+    try {
+        platform::JpegImage jpeg;
+        if (numerator >= 8) {
+            jpeg.loadFromFile(path);
+        } else {
+            const std::optional<QSize> size = platform::jpegFrameSize(bare::readFile(path));
+            if (!size)
+                std::_Exit(1);
+            jpeg.loadFromFile(path, QSize(size->width() * numerator / 8, size->height() * numerator / 8));
+        }
+        std::_Exit(jpeg.bitmap().isNull() ? 1 : 0);
+    } catch (...) {
+        std::_Exit(1);
+    }
+}
+
+// Before main(), so that the decoding process does no more than it must.
+const bool runningAsDecodeProcess = [] {
+    if (qEnvironmentVariableIsSet(kDecodeFileVariable))
+        runAsDecodeProcess();
+    return false;
+}();
+
+bool runDecodeProcess(const QString& path, int numerator)
+{
+    qputenv(kDecodeFileVariable, path.toLocal8Bit());
+    qputenv(kDecodeScaleVariable, QByteArray::number(numerator));
+    double unused = 0;
+    const bool ok = runTool(QCoreApplication::applicationFilePath().toLocal8Bit().constData(), QStringList(), unused);
+    qunsetenv(kDecodeFileVariable);
+    qunsetenv(kDecodeScaleVariable);
+    return ok;
 }
 
 // ------------------------------------------------------------- decoding
@@ -243,21 +301,60 @@ void BM_EnsureFullSize_FromReduced(benchmark::State& state)
 }
 BENCHMARK(BM_EnsureFullSize_FromReduced)->Apply(measured);
 
-void BM_Paired_DecodeFull_vs_Djpeg(benchmark::State& state)
+// A fresh JpegImage and a fresh buffer: memory the system has yet to hand
+// over, on both sides, as when a picture is opened.
+void decodeInProcessPair(benchmark::State& state, int numerator)
 {
     const QString path = fixtures().photo;
-    platform::JpegImage jpeg;
-    runPaired(state, [&] { jpeg.loadFromFile(path); }, "djpeg", QStringList(kDjpegFast) << path);
+    const QSize fullSize(6000, 4000);
+    runPaired(
+        state,
+        [&] {
+            platform::JpegImage jpeg;
+            if (numerator >= 8)
+                jpeg.loadFromFile(path);
+            else
+                jpeg.loadFromFile(path, fullSize * numerator / 8);
+            return jpeg.bitmap().width() == (fullSize.width() * numerator + 7) / 8;
+        },
+        [&] {
+            bare::Pixels pixels;
+            return bare::decodeJpeg(bare::readFile(path), numerator, pixels);
+        });
+    state.SetLabel(numerator >= 8 ? "full size" : "1/8");
 }
-BENCHMARK(BM_Paired_DecodeFull_vs_Djpeg)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(31);
 
-void BM_Paired_DecodeReduced_vs_DjpegFull(benchmark::State& state)
+void BM_Paired_DecodeFull_vs_Libjpeg(benchmark::State& state)
 {
-    const QString path = fixtures().photo;
-    platform::JpegImage jpeg;
-    runPaired(state, [&] { jpeg.loadFromFile(path, QSize(480, 320)); }, "djpeg", QStringList(kDjpegFast) << path);
+    decodeInProcessPair(state, 8);
 }
-BENCHMARK(BM_Paired_DecodeReduced_vs_DjpegFull)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(31);
+BENCHMARK(BM_Paired_DecodeFull_vs_Libjpeg)->Apply([](benchmark::internal::Benchmark* run) { pairedRuns(run, 31); });
+
+void BM_Paired_DecodeReduced1_8_vs_Libjpeg1_8(benchmark::State& state)
+{
+    decodeInProcessPair(state, 1);
+}
+BENCHMARK(BM_Paired_DecodeReduced1_8_vs_Libjpeg1_8)->Apply([](benchmark::internal::Benchmark* run) { pairedRuns(run, 31); });
+
+// Fresh process against fresh process at the same scale (the argument is the
+// numerator of n/8). The component's process also loads Qt, which djpeg does
+// not: that is part of what a Qt program pays to decode.
+void BM_Paired_DecodeProcess_vs_Djpeg(benchmark::State& state)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("djpeg")).isEmpty()) {
+        state.SkipWithError("djpeg is not installed");
+        return;
+    }
+    const int numerator = int(state.range(0));
+    const QString path = fixtures().photo;
+    const QStringList djpegArguments = QStringList(kDjpegFast)
+                                       << QStringLiteral("-scale") << QStringLiteral("%1/8").arg(numerator) << path;
+    double unused = 0;
+    runPaired(
+        state, [&] { return runDecodeProcess(path, numerator); },
+        [&] { return runTool("djpeg", djpegArguments, unused); });
+}
+BENCHMARK(BM_Paired_DecodeProcess_vs_Djpeg)->Arg(8)->Arg(1)->Apply([](benchmark::internal::Benchmark* run) { pairedRuns(run, 21); });
 
 void BM_Djpeg_TinyFile(benchmark::State& state)
 {
@@ -306,24 +403,31 @@ void BM_Cjpeg_Export_1024x768_ToFile(benchmark::State& state)
 }
 BENCHMARK(BM_Cjpeg_Export_1024x768_ToFile)->Apply(measured);
 
-void BM_Paired_Encode_vs_Cjpeg(benchmark::State& state)
+// The same 1024x768 pixels, the same settings, into memory on both sides.
+void BM_Paired_Encode_vs_Libjpeg(benchmark::State& state)
 {
     const QImage& canvas = fixtures().exportCanvas;
-    runPaired(state, [&] { benchmark::DoNotOptimize(platform::encodeJpeg(canvas).constData()); },
-              "cjpeg", QStringList(kCjpegExport) << fixtures().exportPpm);
+    runPaired(
+        state, [&] { return !platform::encodeJpeg(canvas).isEmpty(); },
+        [&] { return !bare::encodeJpeg(canvas, 65).isEmpty(); });
 }
-BENCHMARK(BM_Paired_Encode_vs_Cjpeg)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(101);
+BENCHMARK(BM_Paired_Encode_vs_Libjpeg)->Apply([](benchmark::internal::Benchmark* run) { pairedRuns(run, 101); });
 
-void BM_Paired_Save_vs_CjpegToFile(benchmark::State& state)
+// And written to a file that is synced and then put in place, on both sides.
+void BM_Paired_Save_vs_LibjpegSave(benchmark::State& state)
 {
     const QImage& canvas = fixtures().exportCanvas;
-    const QString path = fixtures().folder.filePath(QStringLiteral("paired.jpg"));
-    QStringList arguments = kCjpegExport;
-    arguments.removeLast();
-    arguments << fixtures().folder.filePath(QStringLiteral("paired-cjpeg.jpg")) << fixtures().exportPpm;
-    runPaired(state, [&] { platform::saveJpeg(canvas, path); }, "cjpeg", arguments);
+    const QString ours = fixtures().folder.filePath(QStringLiteral("paired.jpg"));
+    const QString theirs = fixtures().folder.filePath(QStringLiteral("paired-bare.jpg"));
+    runPaired(
+        state,
+        [&] {
+            platform::saveJpeg(canvas, ours);
+            return true;
+        },
+        [&] { return bare::saveJpeg(canvas, theirs, 65); });
 }
-BENCHMARK(BM_Paired_Save_vs_CjpegToFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(101);
+BENCHMARK(BM_Paired_Save_vs_LibjpegSave)->Apply([](benchmark::internal::Benchmark* run) { pairedRuns(run, 101); });
 
 void BM_Cjpeg_TinyFile(benchmark::State& state)
 {

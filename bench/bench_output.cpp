@@ -1,7 +1,8 @@
 // What exporting a picture costs: a 6000x4000 photograph with 100 legends
-// rendered at 1024x768, encoded and written, set against cjpeg encoding
-// 1024x768 pixels with the same settings, as a process, in the same run. The
-// goal is at most twice cjpeg's median.
+// rendered at 1024x768, encoded and written, set against libjpeg's own API
+// encoding the same rendered 1024x768 bitmap with the same settings and
+// writing it the same way (synced, then put in place), in the same process.
+// The goal is at most twice that yardstick's median.
 //
 // The viewer may hold the picture at full size (after zooming in) or decoded
 // reduced for the screen (2/8 of 6000x4000 is 1500x1000); both are measured,
@@ -10,13 +11,12 @@
 // Run with --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
 // to get medians.
 
+#include "barejpeg.h"
 #include "jpeg.h"
 #include "pictureoutput.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <algorithm>
@@ -143,32 +143,19 @@ void BM_EncodeAndWrite1024x768(benchmark::State& state)
 }
 BENCHMARK(BM_EncodeAndWrite1024x768)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The yardstick: cjpeg as a process encoding the same 1024x768 bitmap.
-void BM_CjpegProcess1024x768(benchmark::State& state)
+// The yardstick: libjpeg alone saving the same 1024x768 bitmap.
+void BM_LibjpegSave1024x768(benchmark::State& state)
 {
-    const QString cjpeg = QStandardPaths::findExecutable(QStringLiteral("cjpeg"));
-    if (cjpeg.isEmpty()) {
-        state.SkipWithError("cjpeg is not installed");
-        return;
-    }
     QTemporaryDir folder;
-    const QString input = folder.filePath(QStringLiteral("bitmap.ppm"));
-    const QString output = folder.filePath(QStringLiteral("bitmap.jpg"));
-    if (!RenderPictureForExport(fullPicture(), hundredLegends(), true).save(input, "PPM"))
-        throw std::runtime_error("cannot write the bitmap for cjpeg");
-    const QStringList arguments{QStringLiteral("-quality"), QStringLiteral("65"),     QStringLiteral("-dct"),
-                                QStringLiteral("fast"),     QStringLiteral("-sample"), QStringLiteral("2x2,1x1,1x1"),
-                                QStringLiteral("-baseline"), QStringLiteral("-outfile"), output,
-                                input};
+    const QString path = folder.filePath(QStringLiteral("bitmap.jpg"));
+    const QImage bitmap = RenderPictureForExport(fullPicture(), hundredLegends(), true).convertToFormat(QImage::Format_RGB888);
     for (auto _ : state) {
-        QProcess process;
-        process.start(cjpeg, arguments);
-        if (!process.waitForFinished() || process.exitCode() != 0) {
-            state.SkipWithError("cjpeg failed");
+        if (!bare::saveJpeg(bitmap, path, 65)) {
+            state.SkipWithError("libjpeg could not save");
             return;
         }
     }
 }
-BENCHMARK(BM_CjpegProcess1024x768)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LibjpegSave1024x768)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

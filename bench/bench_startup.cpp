@@ -1,22 +1,28 @@
-// What start-up costs: reading the three index files and looking up every
-// topic's pictures (which building the topic tree does once per topic), set
-// against the cost of putting a minimal window on screen, measured in the same
-// run. The content work should stay below the window's cost at 10,000 topics
-// and grow linearly with the number of topics.
+// What start-up costs. BM_Paired_ProgramStart_vs_MinimalWindow launches the
+// program and a minimal Qt window program by turns, both fresh processes on
+// the same platform plugin, and times each from launch to the end of its first
+// paint (both report it with TESSALY_REPORT_PAINTS=1): the bundled content
+// (argument 0) and generated content of 1,000 to 30,000 topics with about 3 KB
+// of HTML each. Counters: each side's median, their ratio, and the program's
+// peak RSS at its first paint.
+//
+// BM_StartupContent measures the content share alone in process (reading the
+// three index files and one picture look-up per topic), to see how it grows
+// with the number of topics; it is compared with nothing.
 
 #include "content.h"
+#include "generated.h"
 #include "textfile.h"
 
-#include <QApplication>
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QWidget>
 #include <benchmark/benchmark.h>
-#include <cstdio>
-#include <cstdlib>
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -33,9 +39,7 @@ void writeBytes(const QString& path, const QByteArray& bytes)
         throw std::runtime_error("cannot write " + path.toStdString());
 }
 
-// A content folder of topicCount topics, shaped like the real one: about 200
-// bytes of picture names and 500 bytes of HTML per topic, accented titles, and
-// one topic in a thousand listing the whole image folder with "*".
+// A content folder of topicCount generated topics (about 3 KB of HTML each).
 class GeneratedContent {
 public:
     explicit GeneratedContent(int topicCount)
@@ -45,37 +49,12 @@ public:
         for (int i = 0; i < 40; ++i)
             writeBytes(dados + QStringLiteral("/img/foto%1.jpg").arg(i), QByteArray());
 
-        QByteArray topics = "; generated content\r\n";
-        QByteArray images;
-        QByteArray texts;
-        for (int i = 0; i < topicCount; ++i) {
-            const QByteArray title = "T\xF3pico de refer\xEAncia " + QByteArray::number(i);
-            topics += (i % 50 == 0 ? "*" : "") + title + "\r\n";
-
-            images += "[" + title + "]\r\n";
-            if (i % 1000 == 999) {
-                images += "*\r\n";
-            } else {
-                for (int p = 0; p < 9; ++p)
-                    images += "imagem_ref_" + QByteArray::number(i) + "_" + QByteArray::number(p) + "\r\n";
-            }
-            images += "\r\n";
-
-            texts += "[" + title + "]\r\n";
-            texts += "<p><b>" + title + "</b></p>\r\n";
-            texts += "<p>Texto explicativo do t\xF3pico, com acentua\xE7\xE3o e uma liga\xE7\xE3o para "
-                     "<a href=\"GOTO://T\xF3pico de refer\xEAncia " + QByteArray::number((i + 1) % topicCount) +
-                     "\">o pr\xF3ximo t\xF3pico</a>.</p>\r\n";
-            texts += "<p>Uma segunda linha de texto para que o corpo tenha o tamanho de um texto "
-                     "real, com mais algumas palavras: rio, serra, planalto, litoral e cerrado.</p>\r\n";
-            texts += "<p>E uma terceira, mais curta, sobre o clima da regi\xE3o.</p>\r\n";
-            texts += "<ul><li>primeiro item</li><li>segundo item</li></ul>\r\n\r\n";
-        }
-        writeBytes(dados + QStringLiteral("/topicos.txt"), topics);
-        writeBytes(dados + QStringLiteral("/imagens.txt"), images);
-        writeBytes(dados + QStringLiteral("/textos.txt"), texts);
-        imagesBytes_ = images.size();
-        textsBytes_ = texts.size();
+        const generated::IndexFiles files = generated::topicIndexFiles(topicCount);
+        writeBytes(dados + QStringLiteral("/topicos.txt"), files.topics);
+        writeBytes(dados + QStringLiteral("/imagens.txt"), files.images);
+        writeBytes(dados + QStringLiteral("/textos.txt"), files.texts);
+        imagesBytes_ = files.images.size();
+        textsBytes_ = files.texts.size();
     }
 
     QString dados() const { return dir_.path() + QStringLiteral("/dados/"); }
@@ -169,104 +148,93 @@ void BM_StartupContentThroughLines(benchmark::State& state)
 }
 BENCHMARK(BM_StartupContentThroughLines)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
-class PaintedWidget : public QWidget {
-public:
-    bool painted = false;
-
-protected:
-    void paintEvent(QPaintEvent*) override { painted = true; }
-};
-
-// Create, show and process events until the first paint has happened.
-double showMinimalWindowSeconds()
+// Launches a program with its paints reported and returns the milliseconds
+// from launch to its first "paint" line, with its peak RSS then; -1 when it
+// does not paint.
+double launchToFirstPaint(const QString& program, double& peakRssMb)
 {
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TESSALY_REPORT_PAINTS"), QStringLiteral("1"));
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(QFileInfo(program).absolutePath());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setReadChannel(QProcess::StandardError);
     QElapsedTimer timer;
     timer.start();
-    {
-        PaintedWidget window;
-        window.setWindowTitle(QStringLiteral("Tessaly"));
-        window.resize(640, 480);
-        window.show();
-        while (!window.painted)
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
+    process.start(program, QStringList());
+    double milliseconds = -1;
+    QByteArray pending;
+    while (milliseconds < 0 && process.waitForReadyRead(30000)) {
+        pending += process.readAllStandardError();
+        for (const QByteArray& line : pending.split('\n')) {
+            if (line.startsWith("paint ")) {
+                milliseconds = timer.nsecsElapsed() / 1e6;
+                break;
+            }
+        }
     }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return double(timer.nsecsElapsed()) / 1e9;
+    peakRssMb = -1;
+    QFile status(QStringLiteral("/proc/%1/status").arg(process.processId()));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("VmHWM:"))
+                peakRssMb = line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+    }
+    process.kill();
+    process.waitForFinished();
+    return milliseconds;
 }
 
-// The process's first window pays for the platform's first-use set-up (fonts,
-// backing store), as the program's own start does; it can happen only once
-// per process, hence one iteration, registered before the repeated
-// measurement below and after the content work, which shows no window.
-void BM_MinimalWindowFirstStart(benchmark::State& state)
+// The program beside a content folder: the build's own with the bundled
+// content, or a copy beside generated content.
+QString programWith(int topicCount)
 {
-    startEveryIterationWithFreshMemory();
-    for (auto _ : state)
-        state.SetIterationTime(showMinimalWindowSeconds());
-}
-BENCHMARK(BM_MinimalWindowFirstStart)->Iterations(1)->Repetitions(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-
-void BM_MinimalWindowStart(benchmark::State& state)
-{
-    startEveryIterationWithFreshMemory();
-    for (auto _ : state)
-        state.SetIterationTime(showMinimalWindowSeconds());
-}
-BENCHMARK(BM_MinimalWindowStart)->UseManualTime()->Unit(benchmark::kMillisecond);
-
-// The whole start of a program that shows nothing but a window, from launch to
-// first paint: loading Qt, creating the application and the window. This is
-// what the program's start costs before any content is read. The program is
-// this executable again, told by the environment to be that minimal program.
-constexpr char kMinimalProgramVariable[] = "TESSALY_BENCH_MINIMAL_PROGRAM";
-
-[[noreturn]] void runMinimalProgram()
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    int argc = 1;
-    char name[] = "minimal";
-    char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
-    PaintedWidget window;
-    window.resize(640, 480);
-    window.show();
-    while (!window.painted)
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-    std::fputs("painted\n", stdout);
-    std::fflush(stdout);
-    // What comes after the first paint is not part of a start.
-    std::_Exit(0);
+    const QString built = QStringLiteral(TESSALY_PROGRAM);
+    if (topicCount == 0)
+        return built;
+    const QString copy = contentOf(topicCount).dados() + QStringLiteral("../vestro");
+    if (!QFile::exists(copy) && !QFile::copy(built, copy))
+        throw std::runtime_error("cannot copy the program beside the content");
+    return copy;
 }
 
-// Before main(), so that the minimal program does no more than it must.
-const bool runningAsMinimalProgram = [] {
-    if (qEnvironmentVariableIsSet(kMinimalProgramVariable))
-        runMinimalProgram();
-    return false;
-}();
-
-void BM_MinimalProgramStart(benchmark::State& state)
+void BM_Paired_ProgramStart_vs_MinimalWindow(benchmark::State& state)
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(kMinimalProgramVariable), QStringLiteral("1"));
+    const QString program = programWith(int(state.range(0)));
+    const QString minimal = QStringLiteral(TESSALY_MINIMAL_WINDOW);
+    std::vector<double> programMs, minimalMs, ratios, rss;
     for (auto _ : state) {
-        QProcess program;
-        program.setProcessEnvironment(environment);
-        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        QElapsedTimer timer;
-        timer.start();
-        program.start(QCoreApplication::applicationFilePath(), QStringList());
-        while (!program.canReadLine() && program.waitForReadyRead(10000)) {
+        double programRss = 0, minimalRss = 0;
+        const double ours = launchToFirstPaint(program, programRss);
+        const double theirs = launchToFirstPaint(minimal, minimalRss);
+        if (ours < 0 || theirs < 0) {
+            state.SkipWithError("a program did not paint");
+            return;
         }
-        const double seconds = double(timer.nsecsElapsed()) / 1e9;
-        if (!program.readLine().startsWith("painted")) {
-            state.SkipWithError("the minimal program did not paint");
-            break;
-        }
-        program.waitForFinished();
-        state.SetIterationTime(seconds);
+        state.SetIterationTime(ours / 1e3);
+        programMs.push_back(ours);
+        minimalMs.push_back(theirs);
+        ratios.push_back(ours / theirs);
+        rss.push_back(programRss);
     }
+    const auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    state.counters["program_ms"] = median(programMs);
+    state.counters["minimal_ms"] = median(minimalMs);
+    state.counters["ratio"] = median(ratios);
+    state.counters["peak_rss_MB"] = median(rss);
+    state.SetLabel(state.range(0) == 0 ? "bundled content" : std::to_string(state.range(0)) + " topics");
 }
-BENCHMARK(BM_MinimalProgramStart)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Paired_ProgramStart_vs_MinimalWindow)
+    ->Arg(0)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(30000)
+    ->UseManualTime()
+    ->Iterations(9)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,13 +1,12 @@
 // The image viewer opening a 6000x4000 photograph with 100 legends (decode,
-// legends, fit and first paint, offscreen), set against djpeg decoding the
-// same file at full size in the same run; and a zoom step at the picture's
-// largest zoom.
-//
-// The goal is an open no slower than djpeg's full decode alone: the fitted
-// view needs only a DCT-scaled decode, and a full one waits for a zoom that
-// needs its pixels.
+// legends, fit and first paint, offscreen), set against the least that open
+// can cost: reading the file and decoding it with libjpeg alone at the scale
+// the viewer used, into fresh memory as the viewer's is; and zoom steps at
+// the picture's largest zoom.
 
+#include "barejpeg.h"
 #include "dialogs.h"
+#include "generated.h"
 #include "printing.h"
 #include "jpeg.h"
 #include "viewgeometry.h"
@@ -15,61 +14,23 @@
 #include "vestro_uteis.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
-#include <QPainter>
-#include <QStandardPaths>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 
+#include <algorithm>
 #include <optional>
 #include <stdexcept>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
 constexpr QSize kPhotoSize(6000, 4000);
 constexpr int kLegendCount = 100;
-
-// Colour washes, sensor-like noise and hard-edged shapes: the mix of smooth
-// and busy DCT blocks that makes a photograph cost what it costs to decode.
-QImage photoLike(QSize size)
-{
-    QImage image(size, QImage::Format_RGB888);
-    quint32 state = 12345;
-    for (int y = 0; y < size.height(); ++y) {
-        uchar* row = image.scanLine(y);
-        for (int x = 0; x < size.width(); ++x) {
-            state ^= state << 13;
-            state ^= state >> 17;
-            state ^= state << 5;
-            const int grain = int(state & 15) - 8;
-            row[3 * x] = uchar(qBound(0, 40 + 180 * y / size.height() + grain, 255));
-            row[3 * x + 1] = uchar(qBound(0, 200 - 120 * x / size.width() + grain, 255));
-            row[3 * x + 2] = uchar(qBound(0, 90 + 60 * ((x / 97 + y / 131) % 3) + grain, 255));
-        }
-    }
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    for (int i = 0; i < 16; ++i) {
-        painter.setPen(QPen(QColor(255 - 12 * i, 20 * (i % 8), 60), 9));
-        painter.setBrush(QColor(30 + 13 * i, 150, 220 - 11 * i, 140));
-        const QRect box(size.width() * ((i * 7) % 16) / 16, size.height() * ((i * 5) % 12) / 12, size.width() / 7,
-                        size.height() / 6);
-        if (i % 2)
-            painter.drawEllipse(box);
-        else
-            painter.drawRect(box);
-    }
-    return image;
-}
 
 // A legend file like the content's: a title, the picture's own size as the
 // reference, and legends of one or two lines with leader lines, every third
@@ -119,7 +80,7 @@ struct Fixture {
     {
         AppPath = folder.path() + QLatin1Char('/');
         photo = AppPath + QStringLiteral("dados/img/photo.jpg");
-        writeBytes(photo, platform::encodeJpeg(photoLike(kPhotoSize), 90));
+        writeBytes(photo, platform::encodeJpeg(generated::photoLike(kPhotoSize), 90));
         writeBytes(AppPath + QStringLiteral("dados/img/photo.txt"), legendFile());
         platform::setDialogHandler(&dialogs);
         viewer = new TformImg;
@@ -142,71 +103,62 @@ void paintNow(TformImg& viewer)
     QCoreApplication::processEvents();
 }
 
-// Runs djpeg to completion and adds the processor time it used (user and
-// system) to cpuMilliseconds.
-bool runDjpeg(const QString& file, double& cpuMilliseconds)
-{
-    QByteArray arguments[] = {"djpeg", "-dct", "fast", "-nosmooth", "-outfile", "/dev/null", file.toLocal8Bit()};
-    std::vector<char*> argv;
-    for (QByteArray& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    pid_t child = 0;
-    if (posix_spawnp(&child, "djpeg", nullptr, nullptr, argv.data(), environ) != 0)
-        return false;
-    int status = 0;
-    rusage usage{};
-    if (wait4(child, &status, 0, &usage) != child)
-        return false;
-    cpuMilliseconds += (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
-                       (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 // Medians of repeated runs: the machine is shared and noisy.
 void measured(benchmark::internal::Benchmark* run)
 {
     run->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly(true);
 }
 
-void BM_Djpeg_FullDecode(benchmark::State& state)
-{
-    if (QStandardPaths::findExecutable(QStringLiteral("djpeg")).isEmpty()) {
-        state.SkipWithError("djpeg is not installed");
-        return;
-    }
-    const QString photo = fixture().photo;
-    // The CPU column counts this process only; djpeg's own processor time is
-    // the figure to set against the viewer's CPU time on a busy machine.
-    double cpuMilliseconds = 0;
-    for (auto _ : state) {
-        if (!runDjpeg(photo, cpuMilliseconds)) {
-            state.SkipWithError("djpeg failed");
-            return;
-        }
-    }
-    state.counters["djpeg_cpu_ms"] = benchmark::Counter(cpuMilliseconds, benchmark::Counter::kAvgIterations);
-}
-BENCHMARK(BM_Djpeg_FullDecode)->Apply(measured);
-
-// FormShow as a link or the history runs it, then the first paint.
-void BM_Viewer_OpenPhotoWith100Legends(benchmark::State& state)
+// FormShow as a link or the history runs it, then the first paint, with the
+// picture held before dropped (and the memory kept for the next with it), as
+// for the first picture opened; by turns with the floor: the same file read
+// and decoded at the scale the viewer chose, into a fresh buffer. Counters:
+// each side's median and their ratio (goal: at most 1.3).
+void BM_Paired_ViewerOpen_vs_DecodeFloor(benchmark::State& state)
 {
     Fixture& f = fixture();
     TformImg& viewer = *f.viewer;
+    std::vector<double> openMs, floorMs, ratios;
+    int numerator = 8;
+    bool ok = true;
     for (auto _ : state) {
+        state.PauseTiming();
+        viewer.JPEGImage.clear();
+        state.ResumeTiming();
+
+        QElapsedTimer timer;
+        timer.start();
         viewer.ImageName = QStringLiteral("photo");
         viewer.FormShow();
         paintNow(viewer);
+        const double open = timer.nsecsElapsed() / 1e6;
+
+        numerator = std::max(1, viewer.JPEGImage.bitmap().width() * 8 / kPhotoSize.width());
+        timer.restart();
+        bare::Pixels pixels;
+        ok = bare::decodeJpeg(bare::readFile(f.photo), numerator, pixels) && ok;
+        const double floor = timer.nsecsElapsed() / 1e6;
+        openMs.push_back(open);
+        floorMs.push_back(floor);
+        ratios.push_back(open / floor);
     }
     const QSize shown = viewer.iFigura->size();
-    if (f.dialogs.errors || Links.Count != kLegendCount || shown != FitPicture(kPhotoSize, viewer.scroll->size()).size())
+    if (!ok || f.dialogs.errors || Links.Count != kLegendCount
+        || shown != FitPicture(kPhotoSize, viewer.scroll->size()).size())
         state.SkipWithError("the photograph did not open as expected");
+    const auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values.empty() ? 0.0 : values[values.size() / 2];
+    };
+    state.counters["open_ms"] = median(openMs);
+    state.counters["floor_ms"] = median(floorMs);
+    state.counters["ratio"] = median(ratios);
     const QSize held = viewer.JPEGImage.bitmap().size();
-    state.SetLabel(QStringLiteral("%1x%2 shown from %3x%4")
-                       .arg(shown.width()).arg(shown.height()).arg(held.width()).arg(held.height()).toStdString());
+    state.SetLabel(QStringLiteral("%1x%2 shown from %3x%4 (%5/8)")
+                       .arg(shown.width()).arg(shown.height()).arg(held.width()).arg(held.height()).arg(numerator)
+                       .toStdString());
 }
-BENCHMARK(BM_Viewer_OpenPhotoWith100Legends)->Apply(measured);
+BENCHMARK(BM_Paired_ViewerOpen_vs_DecodeFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(31);
 
 // The sizes "+ Zoom" goes through from the fitted view; the last is the
 // largest zoom.

@@ -4,6 +4,7 @@
 #include "application.h"
 #include "dialogs.h"
 #include "fonts.h"
+#include "paintreport.h"
 #include "paths.h"
 #include "startup.h"
 #include "vestro_img.h"
@@ -54,6 +55,7 @@ int main(int argc, char** argv)
     }
 
     platform::Application app(argc, argv);
+    platform::installPaintReport();
     SetApplicationIdentity();
     platform::installPortugueseTranslations();
     // Parsed again now that Qt has taken its own options (-platform, -style...)
