@@ -25,22 +25,6 @@ constexpr double kWrittenSizeScale = 9.0 / 12.0;
 constexpr int kSideMargin = 10;
 constexpr int kTopBottomMargin = 5;
 
-// The file a relative or file: image reference names, or empty for anything
-// that would need the network.
-QString localPathOf(const QUrl& reference)
-{
-    if (reference.isLocalFile())
-        return reference.toLocalFile();
-    if (!reference.scheme().isEmpty() && reference.scheme().size() > 1)
-        return QString();
-    // A one-letter "scheme" is a drive letter of a Windows path; what follows
-    // it cannot be found here either, but its file name may.
-    QString path = reference.scheme().isEmpty() ? reference.path(QUrl::FullyDecoded)
-                                                : reference.toString(QUrl::PrettyDecoded);
-    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return path;
-}
-
 // Explicit point sizes in the text scale by 9/12, like the default did.
 void scaleWrittenFontSizes(QTextDocument& document)
 {
@@ -146,10 +130,10 @@ QVariant HtmlView::loadResource(int type, const QUrl& name)
 {
     if (type != QTextDocument::ImageResource)
         return QVariant();
-    const QString reference = localPathOf(name);
-    if (reference.isEmpty())
+    const QString file = imageReferenceFile(name, QDir::currentPath());
+    if (file.isEmpty())
         return QVariant();
-    QImageReader reader(resolvePath(QDir::current().filePath(reference)));
+    QImageReader reader(file);
     const QImage image = reader.read();
     // A null answer makes the document show its small broken-image picture.
     return image.isNull() ? QVariant() : QVariant(image);

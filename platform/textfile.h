@@ -37,5 +37,10 @@ void writeLines(const QStringList& lines, const QString& path);
 //   [" Text=a", "text=b", "Text=c"], "Text" -> "b"
 // A key with no line gives the empty string.
 QString valueOf(const QStringList& lines, const QString& key);
+// The index of the line valueOf takes the value from; -1 when none.
+//   [" Text=a", "text=b", "Text=c"], "Text" -> 1
+int keyLine(const QStringList& lines, const QString& key);
+// Whether a line carries the key by the rule above.
+bool carriesKey(const QString& line, const QString& key);
 
 }  // namespace platform

@@ -81,10 +81,11 @@ std::vector<TopicEntry> ParseTopicList(const QStringList& lines)
     for (const QString& line : lines) {
         if (line.isEmpty() || line.front() == QLatin1Char(';'))
             continue;
+        const int index = int(&line - lines.constData());
         if (line.front() == QLatin1Char('*'))
-            topics.push_back({line.mid(1), true});
+            topics.push_back({line.mid(1), true, index});
         else
-            topics.push_back({line, false});
+            topics.push_back({line, false, index});
     }
     return topics;
 }
@@ -121,6 +122,11 @@ QString SectionFile::body(const QString& title) const
 QString SectionFile::bodyIgnoringCase(const QString& title) const
 {
     return bodyAfter(headerEnd(title, true));
+}
+
+qsizetype SectionFile::bodyStart(const QString& title, bool ignoringCase) const
+{
+    return headerEnd(title, ignoringCase);
 }
 
 // The position just after the header's "]", or -1 when the header does not occur.
@@ -202,4 +208,27 @@ QStringList ListJpegNames(const QString& folder)
         return platform::ansi::compareTextForSorting(a, b) < 0;
     });
     return names;
+}
+
+bool HasSubItems(const TopicEntry& topic, const QStringList& pictureNames)
+{
+    return !pictureNames.isEmpty() && !topic.marked;
+}
+
+std::optional<QString> GotoTarget(const QString& src)
+{
+    static const QString prefix = QStringLiteral("GOTO://");
+    if (platform::ansi::upperCase(src.left(prefix.size())) != prefix)
+        return std::nullopt;
+    return src.mid(prefix.size());
+}
+
+NodeTextMatcher::NodeTextMatcher(const QString& wanted)
+    : wanted_(platform::ansi::upperCase(wanted))
+{
+}
+
+bool NodeTextMatcher::matches(const QString& nodeText) const
+{
+    return nodeText.size() == wanted_.size() && platform::ansi::upperCase(nodeText) == wanted_;
 }

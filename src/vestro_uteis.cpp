@@ -4,7 +4,6 @@
 #include "paths.h"
 
 QString AppPath;
-TLinks Links;
 std::array<TRect, MaxLinks> HitBoxes{};
 
 double Power2(int n)

@@ -108,14 +108,27 @@ int StrToIntDef(const QString& text, int fallback)
     return StrToIntStrict(text, value) ? value : fallback;
 }
 
-QPoint StrToPoint(const QString& text)
+QPoint StrToPoint(const QString& text, bool& valid)
 {
+    int x = 0;
+    int y = 0;
     const qsizetype comma = text.indexOf(QLatin1Char(','));
     if (comma < 0) {
-        const int both = StrToIntDef(text, 0);
-        return QPoint(both, both);
+        valid = StrToIntStrict(text, x);
+        if (!valid)
+            x = 0;
+        return QPoint(x, x);
     }
-    return QPoint(StrToIntDef(text.left(comma), 0), StrToIntDef(text.mid(comma + 1), 0));
+    const bool xValid = StrToIntStrict(text.left(comma), x);
+    const bool yValid = StrToIntStrict(text.mid(comma + 1), y);
+    valid = xValid && yValid;
+    return QPoint(xValid ? x : 0, yValid ? y : 0);
+}
+
+QPoint StrToPoint(const QString& text)
+{
+    bool valid = false;
+    return StrToPoint(text, valid);
 }
 
 void ClearLinks(TLinks& links)
@@ -134,6 +147,11 @@ void ClearLinks()
 
 void ParseLinks(const QStringList& lines, TLinks& links)
 {
+    ParseLinks(lines, links, nullptr);
+}
+
+void ParseLinks(const QStringList& lines, TLinks& links, TLinksSource* source)
+{
     ClearLinks(links);
     links.BaseRes = StrToPoint(platform::valueOf(lines, QStringLiteral("BaseRes")));
     links.Titulo = platform::valueOf(lines, QStringLiteral("Titulo"));
@@ -142,6 +160,20 @@ void ParseLinks(const QStringList& lines, TLinks& links)
     // Instead of deleting the consumed text from its front, `from` marks where
     // the remaining text starts; the result is the same without copying.
     const QString rest = platform::joinLines(lines);
+    // The line of a position in rest, where each line takes its length and CR LF.
+    std::vector<qsizetype> lineStarts;
+    const auto lineAt = [&lineStarts](qsizetype position) {
+        return int(std::upper_bound(lineStarts.begin(), lineStarts.end(), position) - lineStarts.begin()) - 1;
+    };
+    if (source) {
+        *source = TLinksSource();
+        lineStarts.reserve(size_t(lines.size()));
+        qsizetype start = 0;
+        for (const QString& line : lines) {
+            lineStarts.push_back(start);
+            start += line.size() + 2;
+        }
+    }
     qsizetype from = 0;
     const QChar open = QLatin1Char('{');
     const QChar close = QLatin1Char('}');
@@ -153,18 +185,65 @@ void ParseLinks(const QStringList& lines, TLinks& links)
         // is left).
         const qsizetype end = rest.indexOf(close, from);
         QString block;
+        TLinkBlockSource blockSource;
+        if (source) {
+            blockSource.OpenLine = lineAt(from - 1);
+            if (end >= 0) {
+                blockSource.CloseLine = lineAt(end);
+                qsizetype first = from;
+                while (first < end && rest[first].unicode() <= 32)
+                    ++first;
+                blockSource.FirstLine = lineAt(first);
+            }
+        }
         if (end >= 0) {
             block = rest.mid(from, end - from);
             from = end + 1;
         }
-        parseBlock(platform::splitLines(platform::ansi::trim(block)), links.Items[links.Count]);
+        const QStringList blockLines = platform::splitLines(platform::ansi::trim(block));
+        parseBlock(blockLines, links.Items[links.Count]);
         ++links.Count;
+        if (source) {
+            blockSource.Lines = blockLines;
+            source->Blocks.push_back(std::move(blockSource));
+        }
+    }
+    if (source) {
+        const qsizetype open_ = rest.indexOf(open, from);
+        if (open_ >= 0) {
+            source->BeyondLimit = links.Count == MaxLinks && rest.indexOf(close, open_) >= 0;
+            if (source->BeyondLimit || rest.indexOf(close, open_) < 0)
+                source->UnreadOpenLine = lineAt(open_);
+        }
     }
 }
+
+TLinks Links;
 
 void LoadLinks(const QString& fileName)
 {
     ClearLinks();
     const QStringList lines = platform::readLines(fileName);
     ParseLinks(lines, Links);
+}
+
+QString LegendTitle(const QByteArray& legendFile)
+{
+    static const QString key = QStringLiteral("Titulo");
+    // The text ends at its first NUL. A key's line is the same whichever way
+    // the lines are broken (CR LF, CR or LF), and the empty lines that
+    // splitting at every CR and LF adds never carry a key.
+    const char* const begin = legendFile.constData();
+    const char* const end = std::find(begin, begin + legendFile.size(), '\0');
+    for (const char* line = begin; line < end;) {
+        const char* const lineEnd = std::find_if(line, end, [](char c) { return c == '\r' || c == '\n'; });
+        const char* const equals = std::find(line, lineEnd, '=');
+        if (equals != lineEnd && equals - line == key.size()
+            && platform::ansi::sameTextIgnoringCase(platform::ansi::decode(line, key.size()), key))
+            return platform::ansi::decode(equals + 1, lineEnd - equals - 1);
+        if (lineEnd == end)
+            break;
+        line = lineEnd + 1;
+    }
+    return QString();
 }
