@@ -9,12 +9,19 @@
 
 namespace platform {
 
+// The most a content file may hold. Index files of thirty thousand topics
+// and the largest photographs take a few megabytes; a file many times that
+// size is a mistake or made to exhaust memory.
+constexpr qsizetype kContentFileLimit = qsizetype(64) << 20;
+
 // The whole of a file. The name is tried as written first, which needs no
 // look-up where the names match; only when that fails is it looked up
 // ignoring case (resolvePath). Throws FileOpenError with the path as given
-// when the file cannot be opened or read, or is a folder. The bytes have
-// room for two more at their end (a text's missing last CR LF) without
-// growing.
-QByteArray readWholeContentFile(const QString& path);
+// when the file cannot be opened or read or is not a regular file after
+// following links (a folder, FIFO, device or socket), and FileTooLargeError
+// when it holds more than limit bytes; neither blocks nor reads more than
+// limit + 1 bytes. The bytes have room for two more at their end (a text's
+// missing last CR LF) without growing.
+QByteArray readWholeContentFile(const QString& path, qsizetype limit = kContentFileLimit);
 
 }  // namespace platform
