@@ -15,9 +15,13 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstdio>  // jpeglib.h needs FILE declared first
+#include <cstdlib>
 #include <functional>
-#include <unistd.h>
+#include <jpeglib.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -44,6 +48,8 @@ void expectRefusedCheaply(const std::function<void()>& work, const QString& mess
     const double cpu = meter.cpuSeconds();
     const double megabytes = meter.peakGrowthMegabytes();
     alarm(0);
+    if (cpu > 0.05 || megabytes > 10)
+        std::printf("           %.2f s of CPU, peak memory %+.0f MB\n", cpu, megabytes);
     EXPECT_TRUE(thrown.startsWith(message)) << thrown.toStdString() << "\nexpected: " << message.toStdString();
     EXPECT_LT(cpu, kCpuSecondsAllowed);
     EXPECT_LT(megabytes, kMegabytesAllowed);
@@ -163,6 +169,135 @@ TEST(HostileFiles, theStarListingListsPlainFilesOnly)
     linkTo(at("missing.jpg"), at("dangling.jpg"));
     ASSERT_TRUE(QDir().mkpath(at("folder.jpg")));
     EXPECT_EQ(ListJpegNames(dir.path()), QStringList({QStringLiteral("linkToPlain"), QStringLiteral("plain")}));
+}
+
+// ---------------------------------------------------------------------------
+// Pictures that ask for too much
+
+// A flat grey picture, baseline, or progressive by the library's own script,
+// or by the given scan script.
+QByteArray encodeFlat(int width, int height, bool progressive, bool fullChroma = false,
+                      const std::vector<jpeg_scan_info>& scans = {})
+{
+    jpeg_compress_struct info;
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = JDIMENSION(width);
+    info.image_height = JDIMENSION(height);
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    if (fullChroma)
+        info.comp_info[0].h_samp_factor = info.comp_info[0].v_samp_factor = 1;
+    if (progressive)
+        jpeg_simple_progression(&info);
+    if (!scans.empty()) {
+        info.scan_info = scans.data();
+        info.num_scans = int(scans.size());
+    }
+    jpeg_start_compress(&info, TRUE);
+    std::vector<unsigned char> row(size_t(width) * 3, 128);
+    JSAMPROW rowPointer = row.data();
+    while (info.next_scanline < info.image_height)
+        jpeg_write_scanlines(&info, &rowPointer, 1);
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    QByteArray bytes(reinterpret_cast<const char*>(buffer), qsizetype(size));
+    std::free(buffer);
+    return bytes;
+}
+
+// The same bytes with a frame header that claims another size: what a
+// 630-byte file needs to ask for gigabytes.
+QByteArray claimingSize(QByteArray bytes, int width, int height)
+{
+    for (qsizetype i = 2; i + 9 < bytes.size(); ++i) {
+        const uchar marker = uchar(bytes[i + 1]);
+        if (uchar(bytes[i]) == 0xFF && (marker == 0xC0 || marker == 0xC1 || marker == 0xC2)) {
+            bytes[i + 5] = char(height >> 8);
+            bytes[i + 6] = char(height);
+            bytes[i + 7] = char(width >> 8);
+            bytes[i + 8] = char(width);
+            return bytes;
+        }
+    }
+    ADD_FAILURE() << "no frame header";
+    return bytes;
+}
+
+// Legal, but one scan per AC coefficient and component: 191 passes over the
+// whole picture.
+std::vector<jpeg_scan_info> oneScanPerCoefficient()
+{
+    std::vector<jpeg_scan_info> scans;
+    scans.push_back({3, {0, 1, 2, 0}, 0, 0, 0, 1});
+    scans.push_back({3, {0, 1, 2, 0}, 0, 0, 1, 0});
+    for (int component = 0; component < 3; ++component)
+        for (int k = 1; k < 64; ++k)
+            scans.push_back({1, {component, 0, 0, 0}, k, k, 0, 0});
+    return scans;
+}
+
+struct HostilePicture {
+    const char* name;
+    std::function<QByteArray()> make;
+    const char* message;
+};
+
+const std::vector<HostilePicture>& hostilePictures()
+{
+    static const std::vector<HostilePicture> pictures = {
+        {"headerClaims65500x65500", [] { return claimingSize(encodeFlat(16, 16, false), 65500, 65500); },
+         "Imagem grande demais: 65500x65500 pixels"},
+        {"progressiveClaims30000x30000", [] { return claimingSize(encodeFlat(16, 16, true), 30000, 30000); },
+         "Imagem grande demais: 30000x30000 pixels"},
+        // Few enough pixels, but its coefficients alone would take 768 MB.
+        {"progressiveFullChromaClaims16000x8000",
+         [] { return claimingSize(encodeFlat(16, 16, true, true), 16000, 8000); },
+         "Memória insuficiente: a imagem de 16000x8000 pixels pede"},
+        {"4096x4096With191Scans", [] { return encodeFlat(4096, 4096, false, false, oneScanPerCoefficient()); },
+         "Imagem com varreduras demais (mais de 64)"},
+    };
+    return pictures;
+}
+
+TEST(HostilePictures, areRefusedBeforeTheyCostMuchAndThePictureHeldStays)
+{
+    const std::vector<std::pair<const char*, std::function<void(platform::JpegImage&, const QString&)>>> loads = {
+        {"full size", [](platform::JpegImage& jpeg, const QString& p) { jpeg.loadFromFile(p); }},
+        {"viewer fit", [](platform::JpegImage& jpeg, const QString& p) { jpeg.loadFromFile(p, QSize(800, 600)); }},
+        {"thumbnail", [](platform::JpegImage& jpeg, const QString& p) { jpeg.loadFromFile(p, QSize(120, 90)); }},
+    };
+    QTemporaryDir dir;
+    for (const HostilePicture& picture : hostilePictures()) {
+        const QString path = dir.filePath(QLatin1String(picture.name) + QStringLiteral(".jpg"));
+        testsupport::writeFile(path, picture.make());
+        for (const auto& [loadName, load] : loads) {
+            SCOPED_TRACE(std::string(picture.name) + ", " + loadName);
+            platform::JpegImage jpeg;
+            jpeg.loadFromMemory(encodeFlat(40, 30, false));
+            expectRefusedCheaply([&] { load(jpeg, path); }, QString::fromUtf8(picture.message));
+            EXPECT_EQ(jpeg.fullSize(), QSize(40, 30));
+        }
+    }
+}
+
+// The limits leave real pictures alone: a progressive file with the
+// library's usual ten scans decodes at every scale.
+TEST(HostilePictures, ordinaryProgressiveFilesStillDecode)
+{
+    const QByteArray bytes = encodeFlat(1200, 900, true);
+    for (const QSize wanted : {QSize(1200, 900), QSize(300, 225), QSize(100, 80)}) {
+        platform::JpegImage jpeg;
+        jpeg.loadFromMemory(bytes, wanted);
+        EXPECT_EQ(jpeg.fullSize(), QSize(1200, 900));
+        jpeg.ensureFullSize();
+        EXPECT_EQ(jpeg.bitmap().size(), QSize(1200, 900));
+    }
 }
 
 }  // namespace
