@@ -4,6 +4,7 @@
 #include "paths.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -13,8 +14,6 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#else
-#include <QFileInfo>
 #endif
 
 namespace platform {
@@ -183,5 +182,40 @@ QByteArray readWholeContentFile(const QString& path, qsizetype limit)
 }
 
 #endif
+
+namespace {
+
+// The path with links, "." and ".." resolved; empty when it does not exist.
+QString canonicalOf(const QString& path)
+{
+    QFileInfo info(path);
+    if (!info.exists())
+        info.setFile(resolvePath(path));
+    return info.canonicalFilePath();
+}
+
+bool canonicalInside(const QString& folder, const QString& canonical)
+{
+    const QString root = canonicalOf(folder);
+    if (root.isEmpty() || canonical.isEmpty())
+        return false;
+    if (canonical == root)
+        return true;
+    return canonical.startsWith(root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/'));
+}
+
+}  // namespace
+
+void refuseOutsideFolder(const QString& folder, const QString& path)
+{
+    const QString canonical = canonicalOf(path);
+    if (!canonical.isEmpty() && !canonicalInside(folder, canonical))
+        throw FileOpenError(path);
+}
+
+bool liesInsideFolder(const QString& folder, const QString& path)
+{
+    return canonicalInside(folder, canonicalOf(path));
+}
 
 }  // namespace platform

@@ -24,4 +24,14 @@ constexpr qsizetype kContentFileLimit = qsizetype(64) << 20;
 // missing last CR LF) without growing.
 QByteArray readWholeContentFile(const QString& path, qsizetype limit = kContentFileLimit);
 
+// Throws FileOpenError with the path as given when path, once its ".."
+// steps, links and the case of its names are resolved, lies outside folder:
+// names written in the content ("../../x", an absolute name, a link to
+// elsewhere) must not reach other files. A path that does not exist passes;
+// reading it fails with the same message.
+void refuseOutsideFolder(const QString& folder, const QString& path);
+
+// Whether path exists and, resolved as above, lies inside folder.
+bool liesInsideFolder(const QString& folder, const QString& path);
+
 }  // namespace platform

@@ -1,9 +1,12 @@
 #include "htmlview.h"
 
+#include "contentfiles.h"
 #include "cursors.h"
+#include "errors.h"
 #include "htmltext.h"
 #include "paths.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QImageReader>
 #include <QMouseEvent>
@@ -39,6 +42,42 @@ QString localPathOf(const QUrl& reference)
                                                 : reference.toString(QUrl::PrettyDecoded);
     path.replace(QLatin1Char('\\'), QLatin1Char('/'));
     return path;
+}
+
+// A picture in a text is read like any content file, so within the size
+// limit and only from a regular file, and decoded within this much memory.
+constexpr qsizetype kTextPictureFileLimit = qsizetype(16) << 20;
+constexpr int kTextPictureMegabytes = 128;
+
+// A resource of the text: only pictures, and only from inside the content
+// folder, the image folder's parent ("../prev/x.jpg" is a thumbnail). An
+// empty answer rather than none for anything refused: given none, the
+// document would read the file itself, wherever it is and whatever it is.
+// An empty picture shows as the document's small broken-image picture.
+QVariant contentResource(int type, const QUrl& name)
+{
+    if (type != QTextDocument::ImageResource)
+        return QVariant(QByteArray(""));
+    const QVariant nothing = QVariant(QImage());
+    const QString reference = localPathOf(name);
+    if (reference.isEmpty())
+        return nothing;
+    const QString path = resolvePath(QDir::current().filePath(reference));
+    QDir contentFolder = QDir::current();
+    contentFolder.cdUp();
+    if (!liesInsideFolder(contentFolder.path(), path))
+        return nothing;
+    QByteArray bytes;
+    try {
+        bytes = readWholeContentFile(path, kTextPictureFileLimit);
+    } catch (const Error&) {
+        return nothing;
+    }
+    QBuffer buffer(&bytes);
+    QImageReader reader(&buffer);
+    reader.setAllocationLimit(kTextPictureMegabytes);
+    const QImage image = reader.read();
+    return image.isNull() ? nothing : QVariant(image);
 }
 
 // Explicit point sizes in the text scale by 9/12, like the default did.
@@ -144,15 +183,7 @@ QString HtmlView::selectedPlainText() const
 
 QVariant HtmlView::loadResource(int type, const QUrl& name)
 {
-    if (type != QTextDocument::ImageResource)
-        return QVariant();
-    const QString reference = localPathOf(name);
-    if (reference.isEmpty())
-        return QVariant();
-    QImageReader reader(resolvePath(QDir::current().filePath(reference)));
-    const QImage image = reader.read();
-    // A null answer makes the document show its small broken-image picture.
-    return image.isNull() ? QVariant() : QVariant(image);
+    return contentResource(type, name);
 }
 
 void HtmlView::mousePressEvent(QMouseEvent* event)

@@ -6,9 +6,15 @@
 #include "content.h"
 #include "contentfiles.h"
 #include "errors.h"
+#include "htmlview.h"
 #include "jpeg.h"
 #include "testsupport.h"
 #include "textfile.h"
+#include "vestro_uteis.h"
+
+#include <QApplication>
+#include <QTextBlock>
+#include <QTextDocument>
 
 #include <QDir>
 #include <QFile>
@@ -30,29 +36,38 @@ constexpr double kMegabytesAllowed = 300.0;
 // A case that blocks ends the test program instead of hanging the suite.
 constexpr unsigned kWatchdogSeconds = 60;
 
-// Checks one refusal: the work throws a platform error whose message begins
-// with `message`, cheaply, without blocking.
-void expectRefusedCheaply(const std::function<void()>& work, const QString& message)
+// Runs the work and checks that it took less than the CPU time and memory
+// allowed. Work that blocks ends the test program instead of hanging.
+void expectCheap(const std::function<void()>& work)
 {
     testsupport::AddressSpaceLimit addressSpace(rlim_t(4) << 30);
     alarm(kWatchdogSeconds);
     const testsupport::ResourceMeter meter;
-    QString thrown;
-    try {
-        work();
-    } catch (const platform::Error& e) {
-        thrown = e.message();
-    } catch (const std::exception& e) {
-        thrown = QStringLiteral("not a platform error: ") + QString::fromUtf8(e.what());
-    }
+    work();
     const double cpu = meter.cpuSeconds();
     const double megabytes = meter.peakGrowthMegabytes();
     alarm(0);
     if (cpu > 0.05 || megabytes > 10)
         std::printf("           %.2f s of CPU, peak memory %+.0f MB\n", cpu, megabytes);
-    EXPECT_TRUE(thrown.startsWith(message)) << thrown.toStdString() << "\nexpected: " << message.toStdString();
     EXPECT_LT(cpu, kCpuSecondsAllowed);
     EXPECT_LT(megabytes, kMegabytesAllowed);
+}
+
+// Checks one refusal: the work throws a platform error whose message begins
+// with `message`, cheaply.
+void expectRefusedCheaply(const std::function<void()>& work, const QString& message)
+{
+    QString thrown;
+    expectCheap([&] {
+        try {
+            work();
+        } catch (const platform::Error& e) {
+            thrown = e.message();
+        } catch (const std::exception& e) {
+            thrown = QStringLiteral("not a platform error: ") + QString::fromUtf8(e.what());
+        }
+    });
+    EXPECT_TRUE(thrown.startsWith(message)) << thrown.toStdString() << "\nexpected: " << message.toStdString();
 }
 
 // Makers of files that are not what they claim to be.
@@ -298,6 +313,105 @@ TEST(HostilePictures, ordinaryProgressiveFilesStillDecode)
         jpeg.ensureFullSize();
         EXPECT_EQ(jpeg.bitmap().size(), QSize(1200, 900));
     }
+}
+
+// ---------------------------------------------------------------------------
+// Names that lead outside the content folder
+
+// A content folder with a picture, a thumbnail, and next to it (outside) a
+// picture that no name in the content may reach.
+class Confinement : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testsupport::writeFile(content.path(QStringLiteral("img/dentro.jpg")), testsupport::jpegBytes(QSize(30, 20)));
+        testsupport::writeFile(content.path(QStringLiteral("img/notas.txt")), "BaseRes=10,10\r\n");
+        testsupport::writeFile(content.path(QStringLiteral("prev/dentro.jpg")), testsupport::jpegBytes(QSize(12, 9)));
+        testsupport::writeFile(outside(), testsupport::jpegBytes(QSize(50, 40)));
+        linkTo(outside(), content.path(QStringLiteral("img/ligacao.jpg")));
+        makeFifo(content.path(QStringLiteral("img/fifo.jpg")));
+        linkTo(QStringLiteral("/dev/zero"), content.path(QStringLiteral("img/zero.jpg")));
+    }
+
+    QString outside() const { return content.root() + QStringLiteral("segredo.jpg"); }
+
+    testsupport::ContentFolder content;
+};
+
+TEST_F(Confinement, contentNamesThatLeadOutsideAreRefusedLikeMissingFiles)
+{
+    struct Case {
+        QString belowDados;
+        bool refused;
+    };
+    const Case cases[] = {
+        {QStringLiteral("img/dentro.jpg"), false},
+        {QStringLiteral("img/../prev/dentro.jpg"), false},
+        {QStringLiteral("img/..\\Prev\\DENTRO.jpg"), false},
+        {QStringLiteral("img/../../segredo.jpg"), true},
+        {QStringLiteral("img/..\\..\\segredo.jpg"), true},
+        {QStringLiteral("img/ligacao.jpg"), true},
+        {QStringLiteral("img/../../../../../../../..") + outside(), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.belowDados.toStdString());
+        if (!c.refused) {
+            EXPECT_EQ(ContentPath(c.belowDados), AppPath + QStringLiteral("dados/") + c.belowDados);
+            continue;
+        }
+        try {
+            ContentPath(c.belowDados);
+            ADD_FAILURE() << "not refused";
+        } catch (const platform::FileOpenError& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Cannot open file ") + AppPath + QStringLiteral("dados/") + c.belowDados);
+        }
+    }
+}
+
+// The text's pictures load from inside the content folder only; anything
+// else, a FIFO or a device included, loads nothing, and neither does Qt's
+// own reader in the view's place (it once read /dev/zero until memory ran
+// out).
+TEST_F(Confinement, textPicturesLoadFromInsideTheContentFolderOnly)
+{
+    QDir::setCurrent(content.path(QStringLiteral("img")));
+    platform::HtmlView view;
+    view.resize(400, 300);
+    struct Case {
+        QString reference;
+        QSize size;  // 0x0: nothing loaded
+    };
+    const QString inside = content.path(QStringLiteral("img/dentro.jpg"));
+    const Case cases[] = {
+        {QStringLiteral("dentro.jpg"), QSize(30, 20)},
+        {QStringLiteral("../prev/dentro.jpg"), QSize(12, 9)},
+        {inside, QSize(30, 20)},
+        {QStringLiteral("file://") + inside, QSize(30, 20)},
+        {QStringLiteral("../../segredo.jpg"), QSize()},
+        {QStringLiteral("..\\..\\segredo.jpg"), QSize()},
+        {outside(), QSize()},
+        {QStringLiteral("file://") + outside(), QSize()},
+        {QStringLiteral("ligacao.jpg"), QSize()},
+        {QStringLiteral("fifo.jpg"), QSize()},
+        {QStringLiteral("zero.jpg"), QSize()},
+        {QStringLiteral("/dev/zero"), QSize()},
+        {QStringLiteral("notas.txt"), QSize()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reference.toStdString());
+        QVariant resource;
+        expectCheap([&] {
+            view.loadFromString(QStringLiteral("<p><img src=\"") + c.reference + QStringLiteral("\"></p>"));
+            view.document()->size();
+            resource = view.document()->resource(QTextDocument::ImageResource, QUrl(c.reference));
+        });
+        EXPECT_EQ(resource.value<QImage>().size(), c.size.isValid() ? c.size : QSize(0, 0));
+    }
+    // Style sheets are never read.
+    expectCheap([&] {
+        view.loadFromString(QStringLiteral("<link rel=\"stylesheet\" href=\"/dev/zero\"><p>x</p>"));
+        view.document()->size();
+    });
 }
 
 }  // namespace
