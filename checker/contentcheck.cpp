@@ -64,7 +64,7 @@ QString quoted(const QString& text)
 struct Located {
     QString path;      // on disk
     QString relative;  // to the content folder, as stored on disk
-    enum Kind { Missing, NotRegular, Regular } kind = Missing;
+    enum Kind { Missing, Outside, NotRegular, Regular } kind = Missing;
     qint64 size = 0;
 };
 
@@ -76,6 +76,8 @@ Located locate(const QString& folder, const QString& relative)
     found.relative = info.exists() ? QDir(folder).relativeFilePath(found.path) : QString(relative).replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (!info.exists())
         found.kind = Located::Missing;
+    else if (!platform::liesInsideFolder(folder, found.path))
+        found.kind = Located::Outside;  // the viewer refuses names that lead out of the folder
     else if (!info.isFile())
         found.kind = Located::NotRegular;  // a folder, FIFO, socket or device
     else
@@ -88,6 +90,11 @@ Located locate(const QString& folder, const QString& relative)
 // the file itself. Only regular files are opened: a FIFO would never end.
 std::optional<QByteArray> readLocated(const Located& file, Problems& out)
 {
+    if (file.kind == Located::Outside) {
+        out.error(file.relative, 0, QStringLiteral("fora-da-pasta"),
+                  QStringLiteral("o nome leva para fora da pasta de conteúdo: o programa se recusa a abri-lo"));
+        return std::nullopt;
+    }
     if (file.kind == Located::NotRegular) {
         out.error(file.relative, 0, QStringLiteral("nao-e-arquivo"),
                   QStringLiteral("não é um arquivo comum (pasta, FIFO ou dispositivo): o programa não consegue lê-lo"));
@@ -558,26 +565,34 @@ void checkPicture(const QString& folder, const PictureJob& job, platform::JpegIm
         out.error(job.file, job.line, QStringLiteral("arquivo-ausente"), message);
     };
 
+    // Missing, or leading out of the folder: either way the name is what to change.
+    const auto unusable = [&](const Located& file, const QString& wanted) {
+        if (file.kind == Located::Missing)
+            missing(wanted);
+        else if (file.kind == Located::Outside)
+            out.error(job.file, job.line, QStringLiteral("fora-da-pasta"),
+                      QStringLiteral("imagem %1: %2 leva para fora da pasta de conteúdo, e o programa se recusa a abri-la")
+                          .arg(quoted(job.name), wanted));
+        return file.kind == Located::Missing || file.kind == Located::Outside;
+    };
+
     std::optional<QSize> size;
-    const Located picture = locate(folder, QStringLiteral("img/") + job.name + QStringLiteral(".jpg"));
-    if (picture.kind == Located::Missing)
-        missing(picture.relative);
-    else
+    const QString pictureName = QStringLiteral("img/") + job.name + QStringLiteral(".jpg");
+    const Located picture = locate(folder, pictureName);
+    if (!unusable(picture, pictureName))
         size = checkJpeg(picture, decoder, out);
 
     if (job.needsThumbnail) {
-        const Located thumbnail = locate(folder, QStringLiteral("prev/") + job.name + QStringLiteral(".jpg"));
-        if (thumbnail.kind == Located::Missing)
-            missing(thumbnail.relative);
-        else
+        const QString thumbnailName = QStringLiteral("prev/") + job.name + QStringLiteral(".jpg");
+        const Located thumbnail = locate(folder, thumbnailName);
+        if (!unusable(thumbnail, thumbnailName))
             checkJpeg(thumbnail, decoder, out);
     }
 
-    const Located legend = locate(folder, QStringLiteral("img/") + job.name + QStringLiteral(".txt"));
-    if (legend.kind == Located::Missing) {
-        missing(legend.relative);
+    const QString legendName = QStringLiteral("img/") + job.name + QStringLiteral(".txt");
+    const Located legend = locate(folder, legendName);
+    if (unusable(legend, legendName))
         return;
-    }
     if (legend.kind == Located::Regular && legend.size > kLargestLegendFile) {
         out.error(legend.relative, 0, QStringLiteral("grande-demais"),
                   QStringLiteral("arquivo de legendas com %1 MB: grande demais, não foi verificado").arg(legend.size >> 20));
@@ -880,7 +895,10 @@ Report checkFolder(const QString& folderPath, const Options& options)
                             QStringLiteral("imagem %1: o programa não busca imagens na Internet").arg(quoted(source)));
                 continue;
             }
-            if (!QFileInfo(file).isFile()) {
+            if (QFileInfo::exists(file) && !platform::liesInsideFolder(folder, file)) {
+                out.error(kTexts, line, QStringLiteral("imagem-fora-da-pasta"),
+                          QStringLiteral("imagem %1 fica fora da pasta de conteúdo: o programa não a mostra").arg(quoted(source)));
+            } else if (!QFileInfo(file).isFile()) {
                 out.error(kTexts, line, QStringLiteral("imagem-ausente"),
                           QStringLiteral("imagem %1 não encontrada (procurada a partir da pasta img)").arg(quoted(source)));
             } else if (!listsFolder && QUrl(source).isRelative()) {

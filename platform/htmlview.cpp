@@ -1,9 +1,12 @@
 #include "htmlview.h"
 
+#include "contentfiles.h"
 #include "cursors.h"
+#include "errors.h"
 #include "htmltext.h"
 #include "paths.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QImageReader>
 #include <QMouseEvent>
@@ -24,6 +27,41 @@ constexpr int kDefaultPointSize = 9;
 constexpr double kWrittenSizeScale = 9.0 / 12.0;
 constexpr int kSideMargin = 10;
 constexpr int kTopBottomMargin = 5;
+
+// A picture in a text is read like any content file, so within the size
+// limit and only from a regular file, and decoded within this much memory.
+constexpr qsizetype kTextPictureFileLimit = qsizetype(16) << 20;
+constexpr int kTextPictureMegabytes = 128;
+
+// A resource of the text: only pictures, and only from inside the content
+// folder, the image folder's parent ("../prev/x.jpg" is a thumbnail). An
+// empty answer rather than none for anything refused: given none, the
+// document would read the file itself, wherever it is and whatever it is.
+// An empty picture shows as the document's small broken-image picture.
+QVariant contentResource(int type, const QUrl& name)
+{
+    if (type != QTextDocument::ImageResource)
+        return QVariant(QByteArray(""));
+    const QVariant nothing = QVariant(QImage());
+    const QString path = imageReferenceFile(name, QDir::currentPath());
+    if (path.isEmpty())
+        return nothing;
+    QDir contentFolder = QDir::current();
+    contentFolder.cdUp();
+    if (!liesInsideFolder(contentFolder.path(), path))
+        return nothing;
+    QByteArray bytes;
+    try {
+        bytes = readWholeContentFile(path, kTextPictureFileLimit);
+    } catch (const Error&) {
+        return nothing;
+    }
+    QBuffer buffer(&bytes);
+    QImageReader reader(&buffer);
+    reader.setAllocationLimit(kTextPictureMegabytes);
+    const QImage image = reader.read();
+    return image.isNull() ? nothing : QVariant(image);
+}
 
 // Explicit point sizes in the text scale by 9/12, like the default did.
 void scaleWrittenFontSizes(QTextDocument& document)
@@ -128,15 +166,7 @@ QString HtmlView::selectedPlainText() const
 
 QVariant HtmlView::loadResource(int type, const QUrl& name)
 {
-    if (type != QTextDocument::ImageResource)
-        return QVariant();
-    const QString file = imageReferenceFile(name, QDir::currentPath());
-    if (file.isEmpty())
-        return QVariant();
-    QImageReader reader(file);
-    const QImage image = reader.read();
-    // A null answer makes the document show its small broken-image picture.
-    return image.isNull() ? QVariant() : QVariant(image);
+    return contentResource(type, name);
 }
 
 void HtmlView::mousePressEvent(QMouseEvent* event)

@@ -195,13 +195,16 @@ QStringList ListJpegNames(const QString& folder)
         throw platform::Error(QStringLiteral("Cannot open folder ") + folder);
 
     // Plain files only: without QDir::Hidden and QDir::System, hidden files,
-    // folders, devices and dangling links stay out. The name filter is applied
-    // here rather than by QDir so that ".JPG" matches on every file system.
+    // folders, devices and dangling links stay out; a link to a device or
+    // FIFO still passes QDir's filter, so what a link leads to is checked
+    // too. The name filter is applied here rather than by QDir so that ".JPG"
+    // matches on every file system.
     const QDir dir(path);
     QStringList names;
-    for (const QString& file : dir.entryList(QDir::Files, QDir::Name)) {
-        if (file.endsWith(QLatin1String(".jpg"), Qt::CaseInsensitive))
-            names.append(file.chopped(4));
+    for (const QFileInfo& file : dir.entryInfoList(QDir::Files, QDir::Name)) {
+        const QString name = file.fileName();
+        if (name.endsWith(QLatin1String(".jpg"), Qt::CaseInsensitive) && file.isFile())
+            names.append(name.chopped(4));
     }
     // Stable, so names equal ignoring case keep the listing's fixed order.
     std::stable_sort(names.begin(), names.end(), [](const QString& a, const QString& b) {

@@ -58,7 +58,7 @@ platform::ClickableLabel* makeButton(const QString& text, int pixels, QWidget* p
 
 QString contentFile(const QString& name, const QString& extension)
 {
-    return AppPath + QStringLiteral("dados/img/") + name + extension;
+    return ContentPath(QStringLiteral("img/") + name + extension);
 }
 
 TRect targetOf(QSize size)

@@ -63,7 +63,7 @@ void TformVestro::ShowThumbnails()
         image->tag = i;
         bindClick(image);
         Thumbs.back().Image = image;
-        const QString thumbnailFile = AppPath + QStringLiteral("dados/prev/") + name + QStringLiteral(".jpg");
+        const QString thumbnailFile = ContentPath(QStringLiteral("prev/") + name + QStringLiteral(".jpg"));
         JPEGImage.loadFromMemory(platform::readWholeContentFile(thumbnailFile));
         image->setImage(JPEGImage.bitmap());
         image->show();
@@ -73,7 +73,7 @@ void TformVestro::ShowThumbnails()
         bindClick(caption);
         caption->resize(image->width(), kCaptionHeight);
         Thumbs.back().Caption = caption;
-        const QString legendFile = AppPath + QStringLiteral("dados/img/") + name + QStringLiteral(".txt");
+        const QString legendFile = ContentPath(QStringLiteral("img/") + name + QStringLiteral(".txt"));
         caption->setText(platform::ansi::trim(ThumbnailTitle(platform::readWholeContentFile(legendFile))));
         caption->show();
     }

@@ -17,6 +17,11 @@ inline const QString AppTitle = QStringLiteral("Tessaly");
 // AppPath + "dados".
 extern QString AppPath;
 
+// AppPath + "dados/" + belowDados. A path whose names lead outside "dados"
+// ("../", a link to elsewhere) is refused with "Cannot open file <path>":
+// names written in the content reach no other file.
+QString ContentPath(const QString& belowDados);
+
 // ---- Display check -------------------------------------------------------
 
 double Power2(int n);

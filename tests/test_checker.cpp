@@ -62,7 +62,9 @@ public:
         write(QStringLiteral("imagens.txt"),
               {QStringLiteral("[Água]"), QStringLiteral("gota"), QStringLiteral("semlegenda"), QStringLiteral("cortada"),
                QStringLiteral("[Rios]"), QStringLiteral("gota"), QStringLiteral("vazia"), QStringLiteral("fifo"),
-               QStringLiteral("laco"), QStringLiteral("[Galeria]"), QStringLiteral("*")});
+               QStringLiteral("laco"), QStringLiteral("../../fora"), QStringLiteral("[Galeria]"), QStringLiteral("*")});
+        // A name that leads out of the content folder, to a picture that is there.
+        writeFile(dir_.path() + QStringLiteral("/fora.jpg"), tinyJpeg());
 
         for (const char* name : {"gota", "semlegenda", "cortada", "vazia", "legendas", "zero", "utf8", "grande", "enorme", "fifo", "laco"}) {
             const QString n = QString::fromLatin1(name);
@@ -167,6 +169,9 @@ constexpr Severity W = Severity::Warning;
 const Expected kBrokenFolderProblems[] = {
     {"imagens.txt", 3, E, "arquivo-ausente"},     // semlegenda: no legend file
     {"imagens.txt", 9, E, "arquivo-ausente"},     // laco: a link that points at itself
+    {"imagens.txt", 10, E, "fora-da-pasta"},      // ../../fora: img/../../fora.jpg is outside
+    {"imagens.txt", 10, E, "fora-da-pasta"},      //   and so is its thumbnail
+    {"imagens.txt", 10, E, "arquivo-ausente"},    //   and its legend file is missing
     {"img/cortada.jpg", 0, E, "jpeg"},            // cut in half
     {"img/enorme.txt", 0, E, "grande-demais"},    // 100 MB legend file
     {"img/fifo.jpg", 0, E, "nao-e-arquivo"},      // a FIFO named like a picture
@@ -232,7 +237,7 @@ TEST(ContentChecker, brokenFolder_messagesNameTheDecoderAndTheFix)
              "imagens.txt:3: erro: imagem \"semlegenda\": falta img/semlegenda.txt\n",
          })
         EXPECT_TRUE(text.contains(QString::fromUtf8(line))) << line << "\nin\n" << qPrintable(text);
-    EXPECT_TRUE(text.endsWith(QStringLiteral("19 erros, 11 avisos em 6 tópicos e 11 imagens\n"))) << qPrintable(text);
+    EXPECT_TRUE(text.endsWith(QStringLiteral("22 erros, 11 avisos em 6 tópicos e 12 imagens\n"))) << qPrintable(text);
 }
 
 TEST(ContentChecker, json_holdsTheSameProblemsAsObjects)
@@ -250,7 +255,7 @@ TEST(ContentChecker, json_holdsTheSameProblemsAsObjects)
     EXPECT_EQ(first.value(QStringLiteral("message")).toString(), report.problems.front().message);
     EXPECT_EQ(root.value(QStringLiteral("errors")).toInt(), report.errors());
     // A problem without a line has a null line, not 0.
-    EXPECT_TRUE(problems[2].toObject().value(QStringLiteral("line")).isNull());
+    EXPECT_TRUE(problems[5].toObject().value(QStringLiteral("line")).isNull());  // img/cortada.jpg
 }
 
 TEST(ContentChecker, bundledContent_passesWithoutErrorsOrWarnings)
