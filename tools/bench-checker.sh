@@ -7,8 +7,8 @@
 #   tools/bench-checker.sh [BUILD_DIR] [ROUNDS]
 #
 # The folders go under /tmp and are deleted at the end. Runs are interleaved
-# (checker, djpeg, checker, djpeg, ...) after one warm-up of each, so both
-# sides read from the page cache; the figures are medians.
+# (checker, djpeg, checker, djpeg, ...) after one warm-up run of the checker,
+# so both sides read from the page cache; the figures are medians.
 set -euo pipefail
 
 build=${1:-build}
@@ -55,8 +55,8 @@ for count in 10000 5000; do
   "$generator" "$folder" "$count"
   size=$(du -sm "$folder" | cut -f1)
   echo "folder of $count topics: $count pictures + $count thumbnails + $count legend files, ${size} MB"
+  # One warm-up run reads every file into the page cache for both sides.
   run_checker "$folder" > /dev/null
-  run_djpeg "$folder" > /dev/null
   checker_times=()
   djpeg_times=()
   for ((r = 1; r <= rounds; r++)); do
