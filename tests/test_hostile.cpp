@@ -556,4 +556,42 @@ TEST(HostileTexts, nestingIsCountedAsTheParserNestsElements)
     }
 }
 
+// ---------------------------------------------------------------------------
+// Legend files far larger than any real one
+
+QByteArray legendFile(qint64 textBytes, int blocks)
+{
+    QByteArray file = "BaseRes=800,600\r\nTitulo=Grande\r\n";
+    for (int b = 0; b < blocks; ++b) {
+        file += "{\r\nText=";
+        file += QByteArray(textBytes / blocks, 'x');
+        file += "|fim\r\nTextCenter=10,20\r\nLineCount=1\r\nLine0=5,5\r\n}\r\n";
+    }
+    return file;
+}
+
+TEST(HostileLegends, hugeFilesAreRefusedAndLargeOnesReadInOnePass)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("grande.txt"));
+    for (const qint64 megabytes : {96, 100}) {
+        SCOPED_TRACE(megabytes);
+        makeSparse(path, megabytes << 20);
+        expectRefusedCheaply([&] { LoadLinks(path); },
+                             QStringLiteral("Cannot open file ") + path + QStringLiteral(": arquivo maior que 16 MB"));
+    }
+    // Within the limit, one long block or 700 blocks parse without copying
+    // the rest of the file for each block.
+    for (const int blocks : {1, 700}) {
+        SCOPED_TRACE(blocks);
+        testsupport::writeFile(path, legendFile(qint64(15) << 20, blocks));
+        expectCheap([&] { LoadLinks(path); });
+        EXPECT_EQ(Links.Count, std::min(blocks, MaxLinks));
+        EXPECT_EQ(Links.Titulo, QStringLiteral("Grande"));
+        EXPECT_TRUE(Links.Items[0].Text.endsWith(QStringLiteral("x\r\nfim")));
+        EXPECT_EQ(Links.Items[0].Lines[0], QPoint(5, 5));
+        ClearLinks();
+    }
+}
+
 }  // namespace
