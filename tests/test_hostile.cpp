@@ -594,4 +594,33 @@ TEST(HostileLegends, hugeFilesAreRefusedAndLargeOnesReadInOnePass)
     }
 }
 
+// ---------------------------------------------------------------------------
+// A disk that fills up
+
+// A picture export to a full disk once said only "Cannot create file X".
+TEST(FullDisk, aPictureExportSaysWhyItFailedAsATextExportDoes)
+{
+    QTemporaryDir dir;
+    const QString picture = dir.filePath(QStringLiteral("figura.jpg"));
+    const QString text = dir.filePath(QStringLiteral("texto.txt"));
+    QString pictureMessage;
+    QString textMessage;
+    {
+        testsupport::FileSizeLimit limit(256);
+        try {
+            platform::saveJpeg(QImage(300, 200, QImage::Format_RGB32), picture);
+        } catch (const platform::Error& e) {
+            pictureMessage = e.message();
+        }
+        try {
+            platform::writeLines(QStringList(1000, QStringLiteral("linha")), text);
+        } catch (const platform::Error& e) {
+            textMessage = e.message();
+        }
+    }
+    const QString reason = textMessage.mid(textMessage.indexOf(QStringLiteral(": ")));
+    ASSERT_TRUE(textMessage.startsWith(QStringLiteral("Cannot write file ") + text + QStringLiteral(": ")));
+    EXPECT_EQ(pictureMessage.toStdString(), (QStringLiteral("Cannot write file ") + picture + reason).toStdString());
+}
+
 }  // namespace
