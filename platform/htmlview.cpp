@@ -135,12 +135,33 @@ void HtmlView::loadFromString(const QString& html)
     pressedAnchor_.clear();
     // Form controls are left out: the document keeps nothing that would let
     // its plain-text form leave them out later.
-    setHtml(withoutFormControls(html));
-    scaleWrittenFontSizes(*document());
-    applyPageFormat();
+    const QString prepared = withoutFormControls(html);
+    refuseBeyondLimits(prepared);
+    {
+        // Loading, the font sizes and the margins change the document in
+        // one edit, which is laid out once, at its end; each change on its
+        // own would lay out again what it touched.
+        QTextCursor edit(document());
+        edit.beginEditBlock();
+        setHtml(prepared);
+        scaleWrittenFontSizes(*document());
+        applyPageFormat();
+        edit.endEditBlock();
+    }
     QTextCursor start(document());
     setTextCursor(start);
     verticalScrollBar()->setValue(0);
+}
+
+// A text beyond the limits is not shown at all: the view is emptied and the
+// reason reported, as for a file that cannot be read.
+void HtmlView::refuseBeyondLimits(const QString& html)
+{
+    const QString reason = htmlBeyondLimits(html);
+    if (reason.isEmpty())
+        return;
+    clear();
+    throw Error(reason);
 }
 
 int HtmlView::selLength() const

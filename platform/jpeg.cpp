@@ -468,8 +468,10 @@ void saveJpeg(const QImage& image, const QString& path, int quality)
         throw FileCreateError(path);
     // flush() before commit(): Qt 6.4's commit() still succeeds when the
     // buffered write fails on closing (a full disk), keeping a cut-off file.
+    // The reason is given, as for a text file: a full disk is not a name
+    // that cannot be created.
     if (file.write(bytes) != bytes.size() || !file.flush() || !file.commit())
-        throw FileCreateError(path);
+        throw Error(QStringLiteral("Cannot write file ") + path + QStringLiteral(": ") + file.errorString());
 }
 
 std::optional<QSize> jpegFrameSize(const QByteArray& bytes)

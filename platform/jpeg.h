@@ -104,7 +104,8 @@ QByteArray encodeJpeg(const QImage& image, int quality = 65);
 // Writes encodeJpeg(image, quality) to path; the file is put in place only when
 // complete, so a failure leaves an existing file untouched and no partial file.
 // Throws JpegError when encoding fails, FileCreateError when the file cannot
-// be written.
+// be created, and an Error "Cannot write file <path>: <reason>" when writing
+// it fails (a full disk).
 void saveJpeg(const QImage& image, const QString& path, int quality = 65);
 
 }  // namespace platform

@@ -107,9 +107,9 @@ QString readText(const QString& path)
     return ansi::decode(readJoinedBytes(path));
 }
 
-QByteArray readJoinedBytes(const QString& path)
+QByteArray readJoinedBytes(const QString& path, qsizetype limit)
 {
-    QByteArray bytes = readWholeContentFile(path);
+    QByteArray bytes = readWholeContentFile(path, limit);
     // Content written on Windows is normally in the joined form already; one
     // pass over it, from break to break, finds whether it is and where a NUL
     // ends it.

@@ -6,6 +6,7 @@
 #include "content.h"
 #include "contentfiles.h"
 #include "errors.h"
+#include "htmltext.h"
 #include "htmlview.h"
 #include "jpeg.h"
 #include "testsupport.h"
@@ -18,6 +19,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -412,6 +414,213 @@ TEST_F(Confinement, textPicturesLoadFromInsideTheContentFolderOnly)
         view.loadFromString(QStringLiteral("<link rel=\"stylesheet\" href=\"/dev/zero\"><p>x</p>"));
         view.document()->size();
     });
+}
+
+// ---------------------------------------------------------------------------
+// Texts that would take the layout minutes or its stack
+
+QString nested(const QString& open, const QString& inner, const QString& close, int levels)
+{
+    return open.repeated(levels) + inner + close.repeated(levels);
+}
+
+QString sizedSpans(int count)
+{
+    QString html = QStringLiteral("<p>");
+    for (int i = 0; i < count; ++i)
+        html += QStringLiteral("<span style=\"font-size:%1pt\">palavra</span> ").arg(10 + i % 8);
+    return html + QStringLiteral("</p>");
+}
+
+TEST(HostileTexts, areShownOrRefusedQuickly)
+{
+    struct Case {
+        const char* name;
+        QString html;
+        const char* refusal;  // nullptr: shown
+    };
+    const QString table = QStringLiteral("<table><tr><td>");
+    const QString tableEnd = QStringLiteral("</td></tr></table>");
+    const Case cases[] = {
+        {"8 nested tables", nested(table, QStringLiteral("x"), tableEnd, 8), nullptr},
+        {"20 nested tables", nested(table, QStringLiteral("x"), tableEnd, 20),
+         "Texto com tabelas aninhadas demais (mais de 8 níveis)"},
+        {"10,000 nested tables", nested(table, QStringLiteral("x"), tableEnd, 10000),
+         "Texto com tabelas aninhadas demais"},
+        {"100,000 nested lists", nested(QStringLiteral("<ul><li>"), QStringLiteral("x"), QStringLiteral("</li></ul>"), 100000),
+         "Texto com marcas aninhadas demais (mais de 128 níveis)"},
+        {"100,000 nested divs", nested(QStringLiteral("<div>"), QStringLiteral("x"), QStringLiteral("</div>"), 100000),
+         "Texto com marcas aninhadas demais"},
+        {"100,000 nested bolds", nested(QStringLiteral("<b>"), QStringLiteral("x"), QStringLiteral("</b>"), 100000),
+         "Texto com marcas aninhadas demais"},
+        {"1,000 unclosed paragraphs and items",
+         QStringLiteral("<ul>") + QStringLiteral("<li><p>item").repeated(500) + QStringLiteral("</ul>"), nullptr},
+        {"20,000 closed bolds in a row", QStringLiteral("<b>x</b> ").repeated(20000), nullptr},
+        {"2,000 sized spans in one paragraph", sizedSpans(2000), nullptr},
+        {"80,000 selects", QStringLiteral("<select>").repeated(80000) + QStringLiteral("x"), nullptr},
+        {"80,000 closed selects", QStringLiteral("a<select><option>b</select>").repeated(80000), nullptr},
+        {"3 million characters", QStringLiteral("<p>") + QString(3000000, QLatin1Char('x')),
+         "Texto grande demais para mostrar (mais de 2 milhões de caracteres)"},
+    };
+    platform::HtmlView view;
+    view.resize(600, 400);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view.loadFromString(QStringLiteral("<p>anterior</p>"));
+        if (c.refusal) {
+            expectRefusedCheaply([&] { view.loadFromString(c.html); }, QString::fromUtf8(c.refusal));
+            EXPECT_TRUE(view.document()->toPlainText().isEmpty());
+        } else {
+            expectCheap([&] {
+                view.loadFromString(c.html);
+                view.document()->size();
+                view.selectAll();
+                view.selectedPlainText();
+            });
+        }
+    }
+}
+
+// The written sizes still scale by 9/12 when they are done in one edit.
+TEST(HostileTexts, everySizedSpanOfALongParagraphIsScaled)
+{
+    platform::HtmlView view;
+    view.loadFromString(sizedSpans(300));
+    int spans = 0;
+    for (auto it = view.document()->begin().begin(); !it.atEnd(); ++it) {
+        const QTextCharFormat format = it.fragment().charFormat();
+        if (!format.hasProperty(QTextFormat::FontPointSize))
+            continue;
+        ++spans;
+        const double written = 10 + (spans - 1) % 8;
+        EXPECT_DOUBLE_EQ(format.fontPointSize(), written * 9 / 12) << spans;
+    }
+    EXPECT_EQ(spans, 300);
+}
+
+// The one-pass removal of form controls does what the regular expression
+// it replaced did, on texts full of near misses.
+TEST(HostileTexts, formControlsGoAsTheRegularExpressionTookThem)
+{
+    const QRegularExpression reference(
+        QStringLiteral("<(select|textarea|button)\\b[^>]*>.*?</\\1\\s*>|<(input|select|textarea|button)\\b[^>]*>"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    const QStringList pieces = {
+        QStringLiteral("<select>"), QStringLiteral("</select>"), QStringLiteral("</SELECT >"), QStringLiteral("<selects>"),
+        QStringLiteral("<Button type=x>"), QStringLiteral("</button>"), QStringLiteral("<textarea"), QStringLiteral(">"),
+        QStringLiteral("</textarea\n>"), QStringLiteral("<input>"), QStringLiteral("<inputx>"), QStringLiteral("<input/>"),
+        QStringLiteral("texto"), QStringLiteral("<"), QStringLiteral("</"), QStringLiteral("<p>"), QStringLiteral("<select_"),
+        QStringLiteral("</select"), QStringLiteral("<selectá>"), QStringLiteral("<option>"),
+    };
+    quint32 seed = 1;
+    for (int round = 0; round < 3000; ++round) {
+        QString html;
+        const int count = 1 + round % 9;
+        for (int i = 0; i < count; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            html += pieces[int((seed >> 16) % quint32(pieces.size()))];
+        }
+        QString expected = html;
+        expected.remove(reference);
+        ASSERT_EQ(platform::withoutFormControls(html), expected) << html.toStdString();
+    }
+}
+
+TEST(HostileTexts, nestingIsCountedAsTheParserNestsElements)
+{
+    const QString div = QStringLiteral("<div>");
+    const QString divEnd = QStringLiteral("</div>");
+    struct Case {
+        QString html;
+        bool within;
+    };
+    const Case cases[] = {
+        {nested(div, QString(), divEnd, 128), true},
+        {nested(div, QString(), divEnd, 129), false},
+        // An end tag closes everything opened inside its element.
+        {(QStringLiteral("<div>") + QStringLiteral("<b>").repeated(100) + QStringLiteral("</div>")).repeated(10), true},
+        // Elements that hold nothing or that their next sibling ends.
+        {QStringLiteral("<br><img src=x><hr><p><li><td><tr>").repeated(1000), true},
+        {QStringLiteral("<div/>").repeated(1000), true},
+        // Comments hold no elements.
+        {QStringLiteral("<!--") + div.repeated(1000) + QStringLiteral("-->"), true},
+        {nested(QStringLiteral("<table><tr><td>"), QString(), QStringLiteral("</td></tr></table>"), 8), true},
+        {nested(QStringLiteral("<TABLE><tr><td>"), QString(), QStringLiteral("</td></tr></TABLE>"), 9), false},
+        // Tables one after another are not nested.
+        {QStringLiteral("<table><tr><td>x</table>").repeated(1000), true},
+        {QStringLiteral("<").repeated(100000), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.html.left(80).toStdString());
+        EXPECT_EQ(platform::htmlBeyondLimits(c.html).isEmpty(), c.within) << platform::htmlBeyondLimits(c.html).toStdString();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Legend files far larger than any real one
+
+QByteArray legendFile(qint64 textBytes, int blocks)
+{
+    QByteArray file = "BaseRes=800,600\r\nTitulo=Grande\r\n";
+    for (int b = 0; b < blocks; ++b) {
+        file += "{\r\nText=";
+        file += QByteArray(textBytes / blocks, 'x');
+        file += "|fim\r\nTextCenter=10,20\r\nLineCount=1\r\nLine0=5,5\r\n}\r\n";
+    }
+    return file;
+}
+
+TEST(HostileLegends, hugeFilesAreRefusedAndLargeOnesReadInOnePass)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("grande.txt"));
+    for (const qint64 megabytes : {96, 100}) {
+        SCOPED_TRACE(megabytes);
+        makeSparse(path, megabytes << 20);
+        expectRefusedCheaply([&] { LoadLinks(path); },
+                             QStringLiteral("Cannot open file ") + path + QStringLiteral(": arquivo maior que 16 MB"));
+    }
+    // Within the limit, one long block or 700 blocks parse without copying
+    // the rest of the file for each block.
+    for (const int blocks : {1, 700}) {
+        SCOPED_TRACE(blocks);
+        testsupport::writeFile(path, legendFile(qint64(15) << 20, blocks));
+        expectCheap([&] { LoadLinks(path); });
+        EXPECT_EQ(Links.Count, std::min(blocks, MaxLinks));
+        EXPECT_EQ(Links.Titulo, QStringLiteral("Grande"));
+        EXPECT_TRUE(Links.Items[0].Text.endsWith(QStringLiteral("x\r\nfim")));
+        EXPECT_EQ(Links.Items[0].Lines[0], QPoint(5, 5));
+        ClearLinks();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// A disk that fills up
+
+// A picture export to a full disk once said only "Cannot create file X".
+TEST(FullDisk, aPictureExportSaysWhyItFailedAsATextExportDoes)
+{
+    QTemporaryDir dir;
+    const QString picture = dir.filePath(QStringLiteral("figura.jpg"));
+    const QString text = dir.filePath(QStringLiteral("texto.txt"));
+    QString pictureMessage;
+    QString textMessage;
+    {
+        testsupport::FileSizeLimit limit(256);
+        try {
+            platform::saveJpeg(QImage(300, 200, QImage::Format_RGB32), picture);
+        } catch (const platform::Error& e) {
+            pictureMessage = e.message();
+        }
+        try {
+            platform::writeLines(QStringList(1000, QStringLiteral("linha")), text);
+        } catch (const platform::Error& e) {
+            textMessage = e.message();
+        }
+    }
+    const QString reason = textMessage.mid(textMessage.indexOf(QStringLiteral(": ")));
+    ASSERT_TRUE(textMessage.startsWith(QStringLiteral("Cannot write file ") + text + QStringLiteral(": ")));
+    EXPECT_EQ(pictureMessage.toStdString(), (QStringLiteral("Cannot write file ") + picture + reason).toStdString());
 }
 
 }  // namespace
