@@ -4,6 +4,9 @@
 #include "paths.h"
 
 #include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
 
 #if defined(Q_OS_UNIX)
 #include <cerrno>
@@ -11,8 +14,6 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#else
-#include <QFileInfo>
 #endif
 
 namespace platform {
@@ -76,20 +77,30 @@ int openForReading(const QString& path)
     const QByteArray name = QFile::encodeName(path);
     int fd;
     do {
-        fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+        // Without O_NONBLOCK, opening a FIFO waits for a writer that never
+        // comes; with it, the open returns at once and fstat refuses it.
+        fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
     return fd;
 }
 
-// False on a read error. The file may have changed size since it was asked
-// for; a regular file that gives less than was asked for is at its end.
-bool readAll(int fd, qsizetype expected, bool regular, QByteArray& bytes)
+// False on a read error; sets tooLarge and stops when the file holds more
+// than limit bytes. The file may have changed size since it was asked for; a
+// regular file that gives less than was asked for is at its end.
+bool readAll(int fd, qsizetype expected, qsizetype limit, QByteArray& bytes, bool& tooLarge)
 {
     bytes = bufferFor(expected);
     qsizetype total = 0;
     for (;;) {
-        if (total == bytes.size())
-            bytes.resize(bytes.size() * 2);
+        if (total == bytes.size()) {
+            // Some regular files (those of /proc, say) claim no size; they
+            // grow the buffer only up to one byte past the limit.
+            if (total > limit) {
+                tooLarge = true;
+                return true;
+            }
+            bytes.resize(std::min(bytes.size() * 2, limit + 1));
+        }
         const ssize_t got = ::read(fd, bytes.data() + total, size_t(bytes.size() - total));
         if (got < 0 && errno == EINTR)
             continue;
@@ -99,8 +110,12 @@ bool readAll(int fd, qsizetype expected, bool regular, QByteArray& bytes)
             break;
         const bool shortRead = got < bytes.size() - total;
         total += got;
-        if (regular && shortRead)
+        if (shortRead)
             break;
+    }
+    if (total > limit) {
+        tooLarge = true;
+        return true;
     }
     bytes.resize(total);
     return true;
@@ -113,35 +128,41 @@ bool readAll(int fd, qsizetype expected, bool regular, QByteArray& bytes)
 #if defined(Q_OS_UNIX)
 
 // open, fstat and as a rule one read: the fewest calls a whole file takes.
-QByteArray readWholeContentFile(const QString& path)
+// Only a regular file is read (links followed): a FIFO, device or socket
+// could block the program or feed it without end.
+QByteArray readWholeContentFile(const QString& path, qsizetype limit)
 {
     int fd = openForReading(path);
     if (fd < 0)
         fd = openForReading(resolvePath(path));
     const Descriptor file(fd);
     struct stat info;
-    if (file.get() < 0 || ::fstat(file.get(), &info) != 0 || S_ISDIR(info.st_mode))
+    if (file.get() < 0 || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))
         throw FileOpenError(path);
+    if (info.st_size > limit)
+        throw FileTooLargeError(path, limit);
     QByteArray bytes;
-    if (!readAll(file.get(), qsizetype(info.st_size), S_ISREG(info.st_mode), bytes))
+    bool tooLarge = false;
+    if (!readAll(file.get(), qsizetype(info.st_size), limit, bytes, tooLarge))
         throw FileOpenError(path);
+    if (tooLarge)
+        throw FileTooLargeError(path, limit);
     return bytes;
 }
 
 #else
 
-QByteArray readWholeContentFile(const QString& path)
+QByteArray readWholeContentFile(const QString& path, qsizetype limit)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+    if (!QFileInfo(file.fileName()).isFile())
         file.setFileName(resolvePath(path));
-        if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-            throw FileOpenError(path);
-    }
-    if (QFileInfo(file.fileName()).isDir())
+    if (!QFileInfo(file.fileName()).isFile() || !file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         throw FileOpenError(path);
-    const qsizetype expected = qsizetype(file.size());
-    QByteArray bytes = bufferFor(expected);
+    const qint64 expected = file.size();
+    if (expected > limit)
+        throw FileTooLargeError(path, limit);
+    QByteArray bytes = bufferFor(qsizetype(expected));
     qsizetype got = 0;
     while (got < expected) {
         const qint64 n = file.read(bytes.data() + got, expected - got);
@@ -150,14 +171,51 @@ QByteArray readWholeContentFile(const QString& path)
         got += qsizetype(n);
     }
     bytes.resize(got);
-    // A file that reports no size, or grew meanwhile, is read to its end.
+    // A file that grew meanwhile is read on, up to one byte past the limit.
     if (file.error() == QFileDevice::NoError && got == expected)
-        bytes += file.readAll();
+        bytes += file.read(limit + 1 - got);
     if (file.error() != QFileDevice::NoError)
         throw FileOpenError(path);
+    if (bytes.size() > limit)
+        throw FileTooLargeError(path, limit);
     return bytes;
 }
 
 #endif
+
+namespace {
+
+// The path with links, "." and ".." resolved; empty when it does not exist.
+QString canonicalOf(const QString& path)
+{
+    QFileInfo info(path);
+    if (!info.exists())
+        info.setFile(resolvePath(path));
+    return info.canonicalFilePath();
+}
+
+bool canonicalInside(const QString& folder, const QString& canonical)
+{
+    const QString root = canonicalOf(folder);
+    if (root.isEmpty() || canonical.isEmpty())
+        return false;
+    if (canonical == root)
+        return true;
+    return canonical.startsWith(root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/'));
+}
+
+}  // namespace
+
+void refuseOutsideFolder(const QString& folder, const QString& path)
+{
+    const QString canonical = canonicalOf(path);
+    if (!canonical.isEmpty() && !canonicalInside(folder, canonical))
+        throw FileOpenError(path);
+}
+
+bool liesInsideFolder(const QString& folder, const QString& path)
+{
+    return canonicalInside(folder, canonicalOf(path));
+}
 
 }  // namespace platform

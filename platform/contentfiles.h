@@ -9,12 +9,29 @@
 
 namespace platform {
 
+// The most a content file may hold. Index files of thirty thousand topics
+// and the largest photographs take a few megabytes; a file many times that
+// size is a mistake or made to exhaust memory.
+constexpr qsizetype kContentFileLimit = qsizetype(64) << 20;
+
 // The whole of a file. The name is tried as written first, which needs no
 // look-up where the names match; only when that fails is it looked up
 // ignoring case (resolvePath). Throws FileOpenError with the path as given
-// when the file cannot be opened or read, or is a folder. The bytes have
-// room for two more at their end (a text's missing last CR LF) without
-// growing.
-QByteArray readWholeContentFile(const QString& path);
+// when the file cannot be opened or read or is not a regular file after
+// following links (a folder, FIFO, device or socket), and FileTooLargeError
+// when it holds more than limit bytes; neither blocks nor reads more than
+// limit + 1 bytes. The bytes have room for two more at their end (a text's
+// missing last CR LF) without growing.
+QByteArray readWholeContentFile(const QString& path, qsizetype limit = kContentFileLimit);
+
+// Throws FileOpenError with the path as given when path, once its ".."
+// steps, links and the case of its names are resolved, lies outside folder:
+// names written in the content ("../../x", an absolute name, a link to
+// elsewhere) must not reach other files. A path that does not exist passes;
+// reading it fails with the same message.
+void refuseOutsideFolder(const QString& folder, const QString& path);
+
+// Whether path exists and, resolved as above, lies inside folder.
+bool liesInsideFolder(const QString& folder, const QString& path);
 
 }  // namespace platform

@@ -24,6 +24,15 @@ public:
     explicit FileOpenError(const QString& path) : Error(QStringLiteral("Cannot open file ") + path) {}
 };
 
+// "Cannot open file <full path>: arquivo maior que 64 MB"
+class FileTooLargeError : public Error {
+public:
+    FileTooLargeError(const QString& path, qint64 limit)
+        : Error(QStringLiteral("Cannot open file %1: arquivo maior que %2 MB").arg(path).arg(limit >> 20))
+    {
+    }
+};
+
 // "Cannot create file <full path>"
 class FileCreateError : public Error {
 public:

@@ -1,6 +1,5 @@
 #include "htmltext.h"
 
-#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -8,6 +7,9 @@
 #include <QTextLayout>
 #include <QTextList>
 #include <QTextTable>
+
+#include <iterator>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -151,14 +153,190 @@ QString plainTextOf(const QTextDocument& document, const QTextCursor& selection)
     return text;
 }
 
+namespace {
+
+// A word character as a regular expression's \b sees it, without Unicode
+// properties: ASCII letters, digits and "_".
+bool isWordChar(QChar c)
+{
+    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+           || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('_');
+}
+
+// Whether text at `at` holds `word` ignoring ASCII case.
+bool hasWordAt(QStringView text, qsizetype at, QLatin1StringView word)
+{
+    return at + word.size() <= text.size() && text.mid(at, word.size()).compare(word, Qt::CaseInsensitive) == 0;
+}
+
+// The form control whose name begins at `at` (just after a "<"), or -1.
+int controlAt(QStringView html, qsizetype at)
+{
+    static const QLatin1StringView names[] = {QLatin1StringView("select"), QLatin1StringView("textarea"),
+                                              QLatin1StringView("button"), QLatin1StringView("input")};
+    for (int i = 0; i < 4; ++i) {
+        const qsizetype end = at + names[i].size();
+        if (hasWordAt(html, at, names[i]) && (end == html.size() || !isWordChar(html[end])))
+            return i;
+    }
+    return -1;
+}
+
+// Where every closing tag "</name>" (blanks allowed before the ">") starts
+// and ends, in order; found in one pass, so that each opening tag finds its
+// closing one without searching the rest of the text again.
+struct TagSpan {
+    qsizetype start;
+    qsizetype end;
+};
+
+std::vector<TagSpan> closingTags(QStringView html, QLatin1StringView name)
+{
+    std::vector<TagSpan> ends;
+    for (qsizetype p = html.indexOf(QLatin1StringView("</")); p >= 0; p = html.indexOf(QLatin1StringView("</"), p + 2)) {
+        if (!hasWordAt(html, p + 2, name))
+            continue;
+        qsizetype q = p + 2 + name.size();
+        while (q < html.size() && html[q].isSpace())
+            ++q;
+        if (q < html.size() && html[q] == QLatin1Char('>'))
+            ends.push_back({p, q + 1});
+    }
+    return ends;
+}
+
+}  // namespace
+
 QString withoutFormControls(const QString& html)
 {
-    static const QRegularExpression controls(
-        QStringLiteral("<(select|textarea|button)\\b[^>]*>.*?</\\1\\s*>|<(input|select|textarea|button)\\b[^>]*>"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    QString result = html;
-    result.remove(controls);
+    // An element with content runs from its opening tag to the first closing
+    // tag of its name after that tag; without one, only the tag itself goes.
+    // Every character is looked at a fixed number of times.
+    const QStringView text(html);
+    if (!text.contains(QLatin1Char('<')))
+        return html;
+    const QLatin1StringView withContent[] = {QLatin1StringView("select"), QLatin1StringView("textarea"),
+                                             QLatin1StringView("button")};
+    std::vector<TagSpan> closes[3];
+    size_t nextClose[3] = {0, 0, 0};
+    bool closesFound = false;
+
+    QString result;
+    result.reserve(html.size());
+    qsizetype copied = 0;
+    for (qsizetype p = text.indexOf(QLatin1Char('<')); p >= 0; p = text.indexOf(QLatin1Char('<'), p)) {
+        const int control = controlAt(text, p + 1);
+        if (control < 0) {
+            ++p;
+            continue;
+        }
+        const qsizetype tagEnd = text.indexOf(QLatin1Char('>'), p + 1);
+        if (tagEnd < 0)
+            break;  // no ">" is left for this or any later tag
+        qsizetype end = tagEnd + 1;
+        if (control < 3) {
+            if (!closesFound) {
+                for (int i = 0; i < 3; ++i)
+                    closes[i] = closingTags(text, withContent[i]);
+                closesFound = true;
+            }
+            const std::vector<TagSpan>& list = closes[control];
+            size_t& next = nextClose[control];
+            // The first closing tag that starts after the opening tag.
+            while (next < list.size() && list[next].start < end)
+                ++next;
+            if (next < list.size())
+                end = list[next].end;
+        }
+        result += text.mid(copied, p - copied);
+        copied = end;
+        p = end;
+    }
+    result += text.mid(copied);
     return result;
 }
 
+namespace {
+
+// Elements that never hold others, and those that the next of their kind
+// closes without an end tag; neither makes the nesting deeper.
+bool addsNoDepth(QStringView name)
+{
+    static const char* const names[] = {"area", "base", "br", "col", "dd", "dt", "embed", "hr", "img", "input",
+                                        "li", "link", "meta", "option", "p", "param", "source", "td", "th", "tr",
+                                        "wbr"};
+    for (const char* candidate : names)
+        if (name.compare(QLatin1StringView(candidate), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+bool isTagNameChar(QChar c)
+{
+    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+           || (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
+}
+
+}  // namespace
+
+QString htmlBeyondLimits(const QString& html)
+{
+    if (html.size() > kHtmlCharacterLimit)
+        return QStringLiteral("Texto grande demais para mostrar (mais de %1 milhões de caracteres)")
+            .arg(kHtmlCharacterLimit / 1000000);
+
+    // The open elements, innermost last. An end tag closes the innermost
+    // open element of its name and every element opened inside it, as the
+    // parser does; one without an open element of its name closes nothing.
+    std::vector<QStringView> open;
+    int tables = 0;
+    const QStringView text(html);
+    qsizetype nextGreater = 0;
+    for (qsizetype p = text.indexOf(QLatin1Char('<')); p >= 0; p = text.indexOf(QLatin1Char('<'), p + 1)) {
+        if (text.mid(p + 1, 3) == QLatin1StringView("!--")) {
+            const qsizetype end = text.indexOf(QLatin1StringView("-->"), p + 4);
+            if (end < 0)
+                break;
+            p = end + 2;
+            continue;
+        }
+        const bool closing = p + 1 < text.size() && text[p + 1] == QLatin1Char('/');
+        const qsizetype nameStart = p + (closing ? 2 : 1);
+        qsizetype nameEnd = nameStart;
+        while (nameEnd < text.size() && isTagNameChar(text[nameEnd]))
+            ++nameEnd;
+        if (nameEnd == nameStart)
+            continue;
+        const QStringView name = text.mid(nameStart, nameEnd - nameStart);
+        const bool table = name.compare(QLatin1StringView("table"), Qt::CaseInsensitive) == 0;
+        if (closing) {
+            // Searching from the innermost element costs at most the depth
+            // limit per tag.
+            for (auto it = open.rbegin(); it != open.rend(); ++it) {
+                if (it->compare(name, Qt::CaseInsensitive) == 0) {
+                    const auto first = std::prev(it.base());
+                    for (auto closed = first; closed != open.end(); ++closed)
+                        if (closed->compare(QLatin1StringView("table"), Qt::CaseInsensitive) == 0)
+                            --tables;
+                    open.erase(first, open.end());
+                    break;
+                }
+            }
+            continue;
+        }
+        // The ">" found last is reused until the scan passes it, so text
+        // with many "<" and no ">" is still read once.
+        if (nextGreater >= 0 && nextGreater < nameEnd)
+            nextGreater = text.indexOf(QLatin1Char('>'), nameEnd);
+        const bool selfClosing = nextGreater > 0 && text[nextGreater - 1] == QLatin1Char('/');
+        if (selfClosing || addsNoDepth(name))
+            continue;
+        open.push_back(name);
+        if (table && ++tables > kHtmlTableDepthLimit)
+            return QStringLiteral("Texto com tabelas aninhadas demais (mais de %1 níveis)").arg(kHtmlTableDepthLimit);
+        if (qsizetype(open.size()) > kHtmlDepthLimit)
+            return QStringLiteral("Texto com marcas aninhadas demais (mais de %1 níveis)").arg(kHtmlDepthLimit);
+    }
+    return QString();
+}
 }  // namespace platform

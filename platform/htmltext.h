@@ -30,6 +30,23 @@ QString plainTextOf(const QTextDocument& document, const QTextCursor& selection)
 // the document model keeps no trace of them, so they can only be left out
 // before parsing.
 //   "a<select><option>x</select>b" -> "ab"
+// One pass, however many controls the text has.
 QString withoutFormControls(const QString& html);
+
+// How much HTML the view lays out. Laying out nested tables takes time that
+// doubles with every level, and deep nesting of any element exhausts the
+// stack of the text layout; real texts nest a few levels and run to some
+// thousands of characters.
+constexpr qsizetype kHtmlCharacterLimit = 2000000;
+constexpr int kHtmlDepthLimit = 128;
+constexpr int kHtmlTableDepthLimit = 8;
+
+// Why the HTML is beyond those limits, for the user to read; empty when it
+// is within them. One pass over the text, before any parsing. Elements that
+// hold nothing (<br>, <img>) and those the next of their kind ends (<p>,
+// <li>, <td>, <tr>) do not count as nesting.
+//   "<div><div>x</div></div>"        -> ""
+//   129 nested <div>                 -> "Texto com marcas aninhadas demais (mais de 128 níveis)"
+QString htmlBeyondLimits(const QString& html);
 
 }  // namespace platform

@@ -1,9 +1,12 @@
 #include "htmlview.h"
 
+#include "contentfiles.h"
 #include "cursors.h"
+#include "errors.h"
 #include "htmltext.h"
 #include "paths.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QImageReader>
 #include <QMouseEvent>
@@ -25,20 +28,39 @@ constexpr double kWrittenSizeScale = 9.0 / 12.0;
 constexpr int kSideMargin = 10;
 constexpr int kTopBottomMargin = 5;
 
-// The file a relative or file: image reference names, or empty for anything
-// that would need the network.
-QString localPathOf(const QUrl& reference)
+// A picture in a text is read like any content file, so within the size
+// limit and only from a regular file, and decoded within this much memory.
+constexpr qsizetype kTextPictureFileLimit = qsizetype(16) << 20;
+constexpr int kTextPictureMegabytes = 128;
+
+// A resource of the text: only pictures, and only from inside the content
+// folder, the image folder's parent ("../prev/x.jpg" is a thumbnail). An
+// empty answer rather than none for anything refused: given none, the
+// document would read the file itself, wherever it is and whatever it is.
+// An empty picture shows as the document's small broken-image picture.
+QVariant contentResource(int type, const QUrl& name)
 {
-    if (reference.isLocalFile())
-        return reference.toLocalFile();
-    if (!reference.scheme().isEmpty() && reference.scheme().size() > 1)
-        return QString();
-    // A one-letter "scheme" is a drive letter of a Windows path; what follows
-    // it cannot be found here either, but its file name may.
-    QString path = reference.scheme().isEmpty() ? reference.path(QUrl::FullyDecoded)
-                                                : reference.toString(QUrl::PrettyDecoded);
-    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return path;
+    if (type != QTextDocument::ImageResource)
+        return QVariant(QByteArray(""));
+    const QVariant nothing = QVariant(QImage());
+    const QString path = imageReferenceFile(name, QDir::currentPath());
+    if (path.isEmpty())
+        return nothing;
+    QDir contentFolder = QDir::current();
+    contentFolder.cdUp();
+    if (!liesInsideFolder(contentFolder.path(), path))
+        return nothing;
+    QByteArray bytes;
+    try {
+        bytes = readWholeContentFile(path, kTextPictureFileLimit);
+    } catch (const Error&) {
+        return nothing;
+    }
+    QBuffer buffer(&bytes);
+    QImageReader reader(&buffer);
+    reader.setAllocationLimit(kTextPictureMegabytes);
+    const QImage image = reader.read();
+    return image.isNull() ? nothing : QVariant(image);
 }
 
 // Explicit point sizes in the text scale by 9/12, like the default did.
@@ -113,12 +135,33 @@ void HtmlView::loadFromString(const QString& html)
     pressedAnchor_.clear();
     // Form controls are left out: the document keeps nothing that would let
     // its plain-text form leave them out later.
-    setHtml(withoutFormControls(html));
-    scaleWrittenFontSizes(*document());
-    applyPageFormat();
+    const QString prepared = withoutFormControls(html);
+    refuseBeyondLimits(prepared);
+    {
+        // Loading, the font sizes and the margins change the document in
+        // one edit, which is laid out once, at its end; each change on its
+        // own would lay out again what it touched.
+        QTextCursor edit(document());
+        edit.beginEditBlock();
+        setHtml(prepared);
+        scaleWrittenFontSizes(*document());
+        applyPageFormat();
+        edit.endEditBlock();
+    }
     QTextCursor start(document());
     setTextCursor(start);
     verticalScrollBar()->setValue(0);
+}
+
+// A text beyond the limits is not shown at all: the view is emptied and the
+// reason reported, as for a file that cannot be read.
+void HtmlView::refuseBeyondLimits(const QString& html)
+{
+    const QString reason = htmlBeyondLimits(html);
+    if (reason.isEmpty())
+        return;
+    clear();
+    throw Error(reason);
 }
 
 int HtmlView::selLength() const
@@ -144,15 +187,7 @@ QString HtmlView::selectedPlainText() const
 
 QVariant HtmlView::loadResource(int type, const QUrl& name)
 {
-    if (type != QTextDocument::ImageResource)
-        return QVariant();
-    const QString reference = localPathOf(name);
-    if (reference.isEmpty())
-        return QVariant();
-    QImageReader reader(resolvePath(QDir::current().filePath(reference)));
-    const QImage image = reader.read();
-    // A null answer makes the document show its small broken-image picture.
-    return image.isNull() ? QVariant() : QVariant(image);
+    return contentResource(type, name);
 }
 
 void HtmlView::mousePressEvent(QMouseEvent* event)

@@ -26,7 +26,9 @@ public:
 
     void setHotSpotHandler(HotSpotHandler handler);
 
-    // Replaces the whole document, shows its top and selects nothing.
+    // Replaces the whole document, shows its top and selects nothing. HTML
+    // beyond the view's limits (htmlBeyondLimits) empties the view and throws
+    // an Error with the reason.
     void loadFromString(const QString& html);
 
     int selLength() const;
@@ -44,6 +46,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void refuseBeyondLimits(const QString& html);
     void applyPageFormat();
     void reserveScrollBarWidth();
 

@@ -28,6 +28,17 @@ namespace platform {
 
 namespace {
 
+// What a picture may ask for. A 6000x4000 photograph has 24 million pixels
+// and needs 72 MB decoded at full size; a file whose header claims far more
+// (a 630-byte file may claim 65500x65500) is refused before anything is
+// allocated. A progressive file keeps every coefficient of the whole picture
+// while its scans come in, whatever the scale it is decoded at, so that
+// buffer counts too; and every scan is a pass over the whole picture, so a
+// file with hundreds of scans would take seconds.
+constexpr qint64 kPixelLimit = qint64(1) << 27;          // 134 million pixels
+constexpr qint64 kDecodeMemoryLimit = qint64(512) << 20;  // bitmap plus coefficients
+constexpr int kScanLimit = 64;                           // real files have about ten
+
 // libjpeg reports errors through a callback that must not return. It jumps
 // back to the C++ frame that made the call, which then throws; an exception
 // thrown from the callback itself would have to unwind through the library's
@@ -36,6 +47,7 @@ struct ErrorHandler {
     jpeg_error_mgr manager;  // first, so the library's pointer to it is a pointer to this
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
+    bool tooManyScans;  // set instead of a message when the scan limit stopped the decode
 };
 
 [[noreturn]] void jumpOut(j_common_ptr info)
@@ -61,6 +73,7 @@ jpeg_error_mgr* installHandler(ErrorHandler& handler)
     manager->error_exit = jumpOut;
     manager->emit_message = onMessage;
     handler.message[0] = '\0';
+    handler.tooManyScans = false;
     return manager;
 }
 
@@ -70,9 +83,25 @@ jpeg_error_mgr* installHandler(ErrorHandler& handler)
 template <typename Calls>
 void runGuarded(ErrorHandler& handler, Calls&& calls)
 {
-    if (setjmp(handler.jump) != 0)
+    if (setjmp(handler.jump) != 0) {
+        if (handler.tooManyScans)
+            throw JpegError(QStringLiteral("Imagem com varreduras demais (mais de %1)").arg(kScanLimit));
         throw JpegError(QString::fromLatin1(handler.message));
+    }
     calls();
+}
+
+// Called by the library before each piece of input it consumes; a file past
+// the scan limit is stopped here, before its next scan is decoded.
+void checkScanCount(j_common_ptr common)
+{
+    if (!common->is_decompressor)
+        return;
+    const auto* info = reinterpret_cast<j_decompress_ptr>(common);
+    if (info->input_scan_number > kScanLimit) {
+        reinterpret_cast<ErrorHandler*>(common->err)->tooManyScans = true;
+        std::longjmp(reinterpret_cast<ErrorHandler*>(common->err)->jump, 1);
+    }
 }
 
 void createStruct(jpeg_decompress_struct* info) { jpeg_create_decompress(info); }
@@ -158,16 +187,60 @@ QList<QRgb> grayPalette()
 // and nobody else holds it (writing into it then copies nothing), else
 // replaced by a new bitmap. On failure target holds a partial decode. Returns
 // the picture's own size.
+// The memory the library keeps for a file that has several scans: every
+// coefficient block of every component, at full resolution.
+qint64 coefficientBytes(jpeg_decompress_struct& info)
+{
+    if (!jpeg_has_multiple_scans(&info))
+        return 0;
+    const auto roundUp = [](qint64 value, qint64 step) { return (value + step - 1) / step * step; };
+    qint64 bytes = 0;
+    for (int c = 0; c < info.num_components; ++c) {
+        const jpeg_component_info& component = info.comp_info[c];
+        bytes += roundUp(component.width_in_blocks, component.h_samp_factor)
+                 * roundUp(component.height_in_blocks, component.v_samp_factor) * qint64(sizeof(JBLOCK));
+    }
+    return bytes;
+}
+
+void refuseTooManyPixels(const jpeg_decompress_struct& info)
+{
+    if (qint64(info.image_width) * info.image_height > kPixelLimit)
+        throw JpegError(QStringLiteral("Imagem grande demais: %1x%2 pixels (o limite é de %3 milhões de pixels)")
+                            .arg(info.image_width)
+                            .arg(info.image_height)
+                            .arg(kPixelLimit / 1000000));
+}
+
+void refuseTooMuchMemory(const jpeg_decompress_struct& info, int bytesPerPixel, qint64 coefficients)
+{
+    const qint64 bitmap = qint64(info.output_width) * bytesPerPixel * info.output_height;
+    const qint64 needed = bitmap + coefficients;
+    if (needed > kDecodeMemoryLimit)
+        throw JpegError(QStringLiteral("Memória insuficiente: a imagem de %1x%2 pixels pede %3 MB (o limite é de %4 MB)")
+                            .arg(info.image_width)
+                            .arg(info.image_height)
+                            .arg(needed >> 20)
+                            .arg(kDecodeMemoryLimit >> 20));
+}
+
 QSize decodeJpeg(const QByteArray& bytes, QSize minimumSize, QImage& target)
 {
     Decompressor decompressor;
     jpeg_decompress_struct& info = decompressor.info();
+    jpeg_progress_mgr progress{};
+    progress.progress_monitor = checkScanCount;
     decompressor.run([&] {
+        info.mem->max_memory_to_use = long(kDecodeMemoryLimit);
+        info.progress = &progress;
         jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.constData()),
                      static_cast<unsigned long>(bytes.size()));
         jpeg_read_header(&info, TRUE);
     });
 
+    // The header alone says what the decode will ask for; nothing large has
+    // been allocated yet.
+    refuseTooManyPixels(info);
     if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK)
         throw JpegError(QStringLiteral("BMP output must be grayscale or RGB"));
     const bool gray = info.jpeg_color_space == JCS_GRAYSCALE;
@@ -178,7 +251,12 @@ QSize decodeJpeg(const QByteArray& bytes, QSize minimumSize, QImage& target)
     info.quantize_colors = FALSE;
     info.scale_num = unsigned(jpegScaleFor(fullSize, minimumSize));
     info.scale_denom = 8;
-    decompressor.run([&] { jpeg_calc_output_dimensions(&info); });
+    qint64 coefficients = 0;
+    decompressor.run([&] {
+        jpeg_calc_output_dimensions(&info);
+        coefficients = coefficientBytes(info);
+    });
+    refuseTooMuchMemory(info, gray ? 1 : 3, coefficients);
 
     const int width = int(info.output_width);
     const int height = int(info.output_height);
@@ -187,7 +265,7 @@ QSize decodeJpeg(const QByteArray& bytes, QSize minimumSize, QImage& target)
         target = QImage();  // gives its memory back before asking for more
         target = allocateBitmap(width, height, format);
         if (target.isNull())
-            throw JpegError(QStringLiteral("Insufficient memory for a %1x%2 picture").arg(width).arg(height));
+            throw JpegError(QStringLiteral("Memória insuficiente para uma imagem de %1x%2 pixels").arg(width).arg(height));
     }
     if (gray)
         target.setColorTable(grayPalette());
@@ -390,8 +468,10 @@ void saveJpeg(const QImage& image, const QString& path, int quality)
         throw FileCreateError(path);
     // flush() before commit(): Qt 6.4's commit() still succeeds when the
     // buffered write fails on closing (a full disk), keeping a cut-off file.
+    // The reason is given, as for a text file: a full disk is not a name
+    // that cannot be created.
     if (file.write(bytes) != bytes.size() || !file.flush() || !file.commit())
-        throw FileCreateError(path);
+        throw Error(QStringLiteral("Cannot write file ") + path + QStringLiteral(": ") + file.errorString());
 }
 
 std::optional<QSize> jpegFrameSize(const QByteArray& bytes)

@@ -9,6 +9,13 @@
 // The picture held is replaced only after a complete decode; a zero-byte file
 // clears it without an error.
 //
+// A file is refused like a broken one, with a JpegError, before anything
+// large is allocated when its header claims more than 134 million pixels or
+// a decode that needs more than 512 MB (the bitmap, and for a progressive
+// file the coefficients of the whole picture, which the library keeps at
+// full resolution whatever the scale), and while decoding when it has more
+// than 64 scans.
+//
 // A picture far larger than the screen can also be decoded reduced (the DCT
 // scaled by 1/8 .. 8/8), which costs a fraction of a full decode; the file's
 // bytes are kept so that the full resolution can be decoded later, when a
@@ -97,7 +104,8 @@ QByteArray encodeJpeg(const QImage& image, int quality = 65);
 // Writes encodeJpeg(image, quality) to path; the file is put in place only when
 // complete, so a failure leaves an existing file untouched and no partial file.
 // Throws JpegError when encoding fails, FileCreateError when the file cannot
-// be written.
+// be created, and an Error "Cannot write file <path>: <reason>" when writing
+// it fails (a full disk).
 void saveJpeg(const QImage& image, const QString& path, int quality = 65);
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QUrl>
 
 namespace platform {
 
@@ -67,6 +68,25 @@ QString resolvePath(const QString& path)
     }
     resolved.chop(1);
     return resolved;
+}
+
+QString imageReferenceFile(const QUrl& reference, const QString& folder)
+{
+    QString path;
+    if (reference.isLocalFile()) {
+        path = reference.toLocalFile();
+    } else {
+        if (!reference.scheme().isEmpty() && reference.scheme().size() > 1)
+            return QString();
+        // A one-letter "scheme" is a drive letter of a Windows path; what
+        // follows it cannot be found here either, but its file name may.
+        path = reference.scheme().isEmpty() ? reference.path(QUrl::FullyDecoded)
+                                            : reference.toString(QUrl::PrettyDecoded);
+        path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    }
+    if (path.isEmpty())
+        return QString();
+    return resolvePath(QDir(folder).filePath(path));
 }
 
 }  // namespace platform

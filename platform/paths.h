@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+class QUrl;
+
 namespace platform {
 
 // The running executable's folder, ending with "/".
@@ -27,5 +29,13 @@ QString writableStartFolder(const QString& folder, UserFolder fallback);
 // "/x/dados/img/a.jpg"); otherwise the path as written. Backslashes in the
 // relative tail are folder separators.
 QString resolvePath(const QString& path);
+
+// The file that an image reference of a text names, resolved against folder
+// as every content name is (ignoring case, "\" as a folder separator); empty
+// for a reference that would need the network:
+//   "gota.jpg", "/d/img"          -> "/d/img/gota.jpg"
+//   "..\img\Bacia.JPG", "/d/img" -> "/d/img/../img/bacia.jpg" (as stored)
+//   "http://x.org/a.gif"          -> ""
+QString imageReferenceFile(const QUrl& reference, const QString& folder);
 
 }  // namespace platform

@@ -38,13 +38,18 @@ bool isOutsideAddress(const QString& target)
     return allowed.contains(schemeOf(target));
 }
 
-bool openOutsideAddress(const QString& target)
+QUrl outsideAddressUrl(const QString& target)
 {
     if (!isOutsideAddress(target))
-        return false;
+        return QUrl();
     // Tolerant parsing, because content links are written by hand: blanks and
     // accents are encoded rather than refused.
-    const QUrl url(target, QUrl::TolerantMode);
+    return QUrl(target, QUrl::TolerantMode);
+}
+
+bool openOutsideAddress(const QString& target)
+{
+    const QUrl url = outsideAddressUrl(target);
     if (!url.isValid())
         return false;
     return opener() ? opener()(url) : QDesktopServices::openUrl(url);

@@ -18,6 +18,10 @@ namespace platform::shell {
 // True when the target's scheme is http, https, ftp or mailto (any case).
 bool isOutsideAddress(const QString& target);
 
+// The address the desktop is handed for a target, or an invalid QUrl when
+// the program refuses the target (see isOutsideAddress) or it is no address.
+QUrl outsideAddressUrl(const QString& target);
+
 // Opens an outside address with the desktop's default application. False when
 // the target is refused or the desktop could not open it.
 bool openOutsideAddress(const QString& target);

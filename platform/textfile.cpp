@@ -107,9 +107,9 @@ QString readText(const QString& path)
     return ansi::decode(readJoinedBytes(path));
 }
 
-QByteArray readJoinedBytes(const QString& path)
+QByteArray readJoinedBytes(const QString& path, qsizetype limit)
 {
-    QByteArray bytes = readWholeContentFile(path);
+    QByteArray bytes = readWholeContentFile(path, limit);
     // Content written on Windows is normally in the joined form already; one
     // pass over it, from break to break, finds whether it is and where a NUL
     // ends it.
@@ -145,14 +145,25 @@ void writeLines(const QStringList& lines, const QString& path)
         throw Error(QStringLiteral("Cannot write file ") + path + QStringLiteral(": ") + file.errorString());
 }
 
+bool carriesKey(const QString& line, const QString& key)
+{
+    const qsizetype equals = line.indexOf(QLatin1Char('='));
+    return equals == key.size() && ansi::sameTextIgnoringCase(QStringView(line).left(equals).toString(), key);
+}
+
+int keyLine(const QStringList& lines, const QString& key)
+{
+    for (int i = 0; i < lines.size(); ++i) {
+        if (carriesKey(lines[i], key))
+            return i;
+    }
+    return -1;
+}
+
 QString valueOf(const QStringList& lines, const QString& key)
 {
-    for (const QString& line : lines) {
-        const qsizetype equals = line.indexOf(QLatin1Char('='));
-        if (equals == key.size() && ansi::sameTextIgnoringCase(QStringView(line).left(equals).toString(), key))
-            return line.mid(equals + 1);
-    }
-    return QString();
+    const int line = keyLine(lines, key);
+    return line < 0 ? QString() : lines[line].mid(key.size() + 1);
 }
 
 }  // namespace platform

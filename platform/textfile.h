@@ -8,6 +8,8 @@
 //   "a\0b\r\nc" -> [a]
 // Joining ends every line, the last included, with CR LF.
 
+#include "contentfiles.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -25,7 +27,8 @@ QString readText(const QString& path);  // joinLines(readLines(path))
 // joinLines(readLines(path)) still as Windows-1252 bytes, one byte per
 // character: half the memory of the decoded text, and a file already written
 // with CR LF throughout comes back as read, without a second copy.
-QByteArray readJoinedBytes(const QString& path);
+// At most limit bytes are read (see readWholeContentFile).
+QByteArray readJoinedBytes(const QString& path, qsizetype limit = kContentFileLimit);
 
 // Writes the lines as Windows-1252, each ending with CR LF. The file is put in
 // place only when complete: a failure leaves an existing file untouched and
@@ -37,5 +40,10 @@ void writeLines(const QStringList& lines, const QString& path);
 //   [" Text=a", "text=b", "Text=c"], "Text" -> "b"
 // A key with no line gives the empty string.
 QString valueOf(const QStringList& lines, const QString& key);
+// The index of the line valueOf takes the value from; -1 when none.
+//   [" Text=a", "text=b", "Text=c"], "Text" -> 1
+int keyLine(const QStringList& lines, const QString& key);
+// Whether a line carries the key by the rule above.
+bool carriesKey(const QString& line, const QString& key);
 
 }  // namespace platform

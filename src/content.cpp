@@ -81,10 +81,11 @@ std::vector<TopicEntry> ParseTopicList(const QStringList& lines)
     for (const QString& line : lines) {
         if (line.isEmpty() || line.front() == QLatin1Char(';'))
             continue;
+        const int index = int(&line - lines.constData());
         if (line.front() == QLatin1Char('*'))
-            topics.push_back({line.mid(1), true});
+            topics.push_back({line.mid(1), true, index});
         else
-            topics.push_back({line, false});
+            topics.push_back({line, false, index});
     }
     return topics;
 }
@@ -126,6 +127,11 @@ QString SectionFile::body(const QString& title) const
 QString SectionFile::bodyIgnoringCase(const QString& title) const
 {
     return bodyAfter(headerEnd(title, true));
+}
+
+qsizetype SectionFile::bodyStart(const QString& title, bool ignoringCase) const
+{
+    return headerEnd(title, ignoringCase);
 }
 
 // The position just after the header's "]", or -1 when the header does not occur.
@@ -203,17 +209,43 @@ QStringList ListJpegNames(const QString& folder)
         throw platform::Error(QStringLiteral("Cannot open folder ") + folder);
 
     // Plain files only: without QDir::Hidden and QDir::System, hidden files,
-    // folders, devices and dangling links stay out. The name filter is applied
-    // here rather than by QDir so that ".JPG" matches on every file system.
+    // folders, devices and dangling links stay out; a link to a device or
+    // FIFO still passes QDir's filter, so what a link leads to is checked
+    // too. The name filter is applied here rather than by QDir so that ".JPG"
+    // matches on every file system.
     const QDir dir(path);
     QStringList names;
-    for (const QString& file : dir.entryList(QDir::Files, QDir::Name)) {
-        if (file.endsWith(QLatin1String(".jpg"), Qt::CaseInsensitive))
-            names.append(file.chopped(4));
+    for (const QFileInfo& file : dir.entryInfoList(QDir::Files, QDir::Name)) {
+        const QString name = file.fileName();
+        if (name.endsWith(QLatin1String(".jpg"), Qt::CaseInsensitive) && file.isFile())
+            names.append(name.chopped(4));
     }
     // Stable, so names equal ignoring case keep the listing's fixed order.
     std::stable_sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
         return platform::ansi::compareTextForSorting(a, b) < 0;
     });
     return names;
+}
+
+bool HasSubItems(const TopicEntry& topic, const QStringList& pictureNames)
+{
+    return !pictureNames.isEmpty() && !topic.marked;
+}
+
+std::optional<QString> GotoTarget(const QString& src)
+{
+    static const QString prefix = QStringLiteral("GOTO://");
+    if (platform::ansi::upperCase(src.left(prefix.size())) != prefix)
+        return std::nullopt;
+    return src.mid(prefix.size());
+}
+
+NodeTextMatcher::NodeTextMatcher(const QString& wanted)
+    : wanted_(platform::ansi::upperCase(wanted))
+{
+}
+
+bool NodeTextMatcher::matches(const QString& nodeText) const
+{
+    return nodeText.size() == wanted_.size() && platform::ansi::upperCase(nodeText) == wanted_;
 }

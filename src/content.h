@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 // One topic of "topicos.txt". A title marked with "*" is shown as a single
@@ -21,6 +22,7 @@
 struct TopicEntry {
     QString title;
     bool marked = false;
+    int line = -1;  // index of its line in the list
 };
 
 // Empty lines and ";" comments are skipped; "*" is removed from a marked title;
@@ -63,6 +65,9 @@ public:
         qsizetype length = 0;
     };
     Range bodyRange(const QString& title) const;
+    // Where the body of that look-up starts in joined(), just after the
+    // header's "]"; -1 when the header does not occur.
+    qsizetype bodyStart(const QString& title, bool ignoringCase) const;
 
 private:
     // Where each header's title starts, keyed by the text between a "[" and
@@ -102,3 +107,31 @@ QStringList PictureNamesOfBody(const QString& body, const QString& imageFolder);
 // with its last extension removed. Throws platform::Error when the folder
 // cannot be read.
 QStringList ListJpegNames(const QString& folder);
+
+// ---- The topic tree and its links --------------------------------------------
+
+inline const QString kTextoExplicativo = QStringLiteral("Texto Explicativo");
+inline const QString kImagensDeReferencia = QStringLiteral("Imagens de Refer\u00eancia");
+
+// Whether a topic's node gets the two sub-items "Texto Explicativo" and
+// "Imagens de Referência": it has pictures and is not marked with "*".
+bool HasSubItems(const TopicEntry& topic, const QStringList& pictureNames);
+
+// The topic a link jumps to when the link is a "GOTO://" one (the prefix in
+// any case); nothing for any other link, which goes to the desktop.
+//   "GOTO://Rios" -> "Rios"   "goto://rios do sul" -> "rios do sul"   "GOTO://" -> ""
+//   "http://x.org" -> nothing
+std::optional<QString> GotoTarget(const QString& src);
+
+// Whether a node's text is the one a jump or the topic history names: equal
+// ignoring case (ANSI upper-casing, accented letters included). The tree is
+// searched in fully expanded order, sub-items included, and the first node
+// that matches wins.
+class NodeTextMatcher {
+public:
+    explicit NodeTextMatcher(const QString& wanted);
+    bool matches(const QString& nodeText) const;
+
+private:
+    QString wanted_;
+};

@@ -66,7 +66,7 @@ platform::LabelButton* makeButton(const QString& text, int pixels, QWidget* pare
 
 QString contentFile(const QString& name, const QString& extension)
 {
-    return AppPath + QStringLiteral("dados/img/") + name + extension;
+    return ContentPath(QStringLiteral("img/") + name + extension);
 }
 
 TRect targetOf(QSize size)

@@ -30,9 +30,6 @@ TformVestro* formVestro = nullptr;
 
 namespace {
 
-const QString kTextoExplicativo = QStringLiteral("Texto Explicativo");
-const QString kImagensDeReferencia = QStringLiteral("Imagens de Referência");
-const QString kGotoPrefix = QStringLiteral("GOTO://");
 const QString kLowColorMessage = QStringLiteral(
     "Para funcionar adequadamente, este programa precisa de vídeo com cores em 16 bits ou mais. "
     "Verifique as preferências de vídeo no Painel de Controle e tente novamente");
@@ -379,7 +376,7 @@ void TformVestro::BuildTopicTree(const QStringList& topicLines)
             auto* node = new QTreeWidgetItem(QStringList{topic.title});
             nodes.append(node);
             LoadImageList(topic.title);
-            if (!ImageNames.isEmpty() && !topic.marked) {
+            if (HasSubItems(topic, ImageNames)) {
                 node->addChild(new QTreeWidgetItem(QStringList{kTextoExplicativo}));
                 node->addChild(new QTreeWidgetItem(QStringList{kImagensDeReferencia}));
             }
@@ -393,13 +390,13 @@ void TformVestro::BuildTopicTree(const QStringList& topicLines)
 
 QTreeWidgetItem* TformVestro::FindNode(const QString& text) const
 {
-    const QString wanted = platform::ansi::upperCase(text);
+    const NodeTextMatcher wanted(text);
     for (int i = 0; i < Topicos->topLevelItemCount(); ++i) {
         QTreeWidgetItem* node = Topicos->topLevelItem(i);
-        if (platform::ansi::upperCase(node->text(0)) == wanted)
+        if (wanted.matches(node->text(0)))
             return node;
         for (int c = 0; c < node->childCount(); ++c) {
-            if (platform::ansi::upperCase(node->child(c)->text(0)) == wanted)
+            if (wanted.matches(node->child(c)->text(0)))
                 return node->child(c);
         }
     }
@@ -468,7 +465,8 @@ void TformVestro::TopicosMouseDown()
 void TformVestro::htmlHotSpotClick(QObject* /*Sender*/, const QString& SRC, bool& Handled)
 {
     Handled = true;
-    if (platform::ansi::upperCase(SRC.left(kGotoPrefix.size())) != kGotoPrefix) {
+    const std::optional<QString> target = GotoTarget(SRC);
+    if (!target) {
         if (!platform::shell::openOutsideAddress(SRC))
             platform::showMessage(this, kNoBrowserMessage, platform::MessageIcon::Error);
         return;
@@ -476,7 +474,7 @@ void TformVestro::htmlHotSpotClick(QObject* /*Sender*/, const QString& SRC, bool
     TopicHistory.append(pTitulo->text());
     if (TopicHistory.size() > kHistoryLimit)
         TopicHistory.removeFirst();
-    if (QTreeWidgetItem* node = FindNode(SRC.mid(kGotoPrefix.size())))
+    if (QTreeWidgetItem* node = FindNode(*target))
         selectNode(node);
 }
 

@@ -36,23 +36,7 @@ QFont captionFont()
 
 QString TformVestro::ThumbnailTitle(const QByteArray& legendFile)
 {
-    static const QString key = QStringLiteral("Titulo");
-    // The text ends at its first NUL. A key's line is the same whichever way
-    // the lines are broken (CR LF, CR or LF), and the empty lines that
-    // splitting at every CR and LF adds never carry a key.
-    const char* const begin = legendFile.constData();
-    const char* const end = std::find(begin, begin + legendFile.size(), '\0');
-    for (const char* line = begin; line < end;) {
-        const char* const lineEnd = std::find_if(line, end, [](char c) { return c == '\r' || c == '\n'; });
-        const char* const equals = std::find(line, lineEnd, '=');
-        if (equals != lineEnd && equals - line == key.size()
-            && platform::ansi::sameTextIgnoringCase(platform::ansi::decode(line, key.size()), key))
-            return platform::ansi::decode(equals + 1, lineEnd - equals - 1);
-        if (lineEnd == end)
-            break;
-        line = lineEnd + 1;
-    }
-    return QString();
+    return LegendTitle(legendFile);
 }
 
 void TformVestro::ShowThumbnails()
@@ -85,7 +69,7 @@ void TformVestro::ShowThumbnails()
         image->setFocusPolicy(Qt::TabFocus);
         bindClick(image);
         Thumbs.back().Image = image;
-        const QString thumbnailFile = AppPath + QStringLiteral("dados/prev/") + name + QStringLiteral(".jpg");
+        const QString thumbnailFile = ContentPath(QStringLiteral("prev/") + name + QStringLiteral(".jpg"));
         JPEGImage.loadFromMemory(platform::readWholeContentFile(thumbnailFile));
         image->setImage(JPEGImage.bitmap());
         image->show();
@@ -95,7 +79,7 @@ void TformVestro::ShowThumbnails()
         bindClick(caption);
         caption->resize(image->width(), kCaptionHeight);
         Thumbs.back().Caption = caption;
-        const QString legendFile = AppPath + QStringLiteral("dados/img/") + name + QStringLiteral(".txt");
+        const QString legendFile = ContentPath(QStringLiteral("img/") + name + QStringLiteral(".txt"));
         caption->setText(platform::ansi::trim(ThumbnailTitle(platform::readWholeContentFile(legendFile))));
         image->setAccessibleName(caption->text());
         caption->show();

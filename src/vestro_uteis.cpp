@@ -1,11 +1,18 @@
 #include "vestro_uteis.h"
 
+#include "contentfiles.h"
 #include "display.h"
 #include "paths.h"
 
 QString AppPath;
-TLinks Links;
 std::array<TRect, MaxLinks> HitBoxes{};
+
+QString ContentPath(const QString& belowDados)
+{
+    const QString path = AppPath + QStringLiteral("dados/") + belowDados;
+    platform::refuseOutsideFolder(AppPath + QStringLiteral("dados"), path);
+    return path;
+}
 
 double Power2(int n)
 {

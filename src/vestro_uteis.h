@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <vector>
 
 class QWidget;
 namespace platform { class Canvas; }
@@ -16,6 +17,11 @@ inline const QString AppTitle = QStringLiteral("Tessaly");
 // executable's folder, unless the content was found elsewhere or given on the
 // command line (startup.h); every content path starts with AppPath + "dados".
 extern QString AppPath;
+
+// AppPath + "dados/" + belowDados. A path whose names lead outside "dados"
+// ("../", a link to elsewhere) is refused with "Cannot open file <path>":
+// names written in the content reach no other file.
+QString ContentPath(const QString& belowDados);
 
 // ---- Display check -------------------------------------------------------
 
@@ -77,6 +83,28 @@ void LoadLinks(const QString& fileName);
 // (the renderer draws its first 255).
 void ParseLinks(const QStringList& lines, TLinks& links);
 
+// Where ParseLinks found what it read, for a tool that points an author at
+// lines. Line numbers are indexes into the file's lines.
+struct TLinkBlockSource {
+    int OpenLine = -1;   // the line of the block's "{"
+    int CloseLine = -1;  // the line of its "}"; -1 when none follows the "{"
+    int FirstLine = -1;  // the line of Lines[0]
+    QStringList Lines;   // the block's lines, in which its keys were looked up
+};
+struct TLinksSource {
+    std::vector<TLinkBlockSource> Blocks;  // one per legend read, in file order
+    // A "{" the parser left unread, or -1: the first block after the 513th
+    // (BeyondLimit), or a "{" with no "}" after it.
+    int UnreadOpenLine = -1;
+    bool BeyondLimit = false;
+};
+void ParseLinks(const QStringList& lines, TLinks& links, TLinksSource* source);
+
+// The "Titulo" of a legend file's bytes, as platform::valueOf finds it in
+// the file's lines (untrimmed), decoding no more than that line: a gallery
+// reads a hundred legend files at once.
+QString LegendTitle(const QByteArray& legendFile);
+
 // Integer conversion as the content files write numbers:
 //   "12" -> 12   "  -7" -> -7   "+3" -> 3   "$1F" -> 31
 //   "3 " -> invalid   "- 3" -> invalid   "$" -> invalid   "$123456789" -> invalid
@@ -89,6 +117,9 @@ int StrToIntDef(const QString& text, int fallback);
 //   "10,20" -> (10, 20)   "10, 20" -> (10, 20)   "10 ,20" -> (0, 20)
 //   "7" -> (7, 7)   "" -> (0, 0)   "$10,$20" -> (16, 32)
 QPoint StrToPoint(const QString& text);
+// The same, telling whether both sides converted (a value without a comma
+// counts as both sides).
+QPoint StrToPoint(const QString& text, bool& valid);
 
 // Draws legend `index` of `links` scaled from links.BaseRes onto `target`, and
 // records its box in HitBoxes[index]. With a zero or negative BaseRes

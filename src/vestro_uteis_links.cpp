@@ -5,8 +5,13 @@
 #include "ansi.h"
 #include "textfile.h"
 
+#include <QtGlobal>
+
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <cstring>
+#include <utility>
 
 namespace {
 
@@ -32,23 +37,203 @@ void clearLink(TLink& link)
     link.Lines.fill(QPoint());
 }
 
-// One block of a legend file (the lines between "{" and "}") as a legend.
-void parseBlock(const QStringList& lines, TLink& link)
+// A legend file holds a few hundred short blocks, some kilobytes; this is
+// far above any real one, and keeps a file made to exhaust memory out.
+constexpr qsizetype kLegendFileLimit = qsizetype(16) << 20;
+
+// The keys a block may carry, in the order of their slots.
+enum Slot { SlotText, SlotLinkTo, SlotTextCenter, SlotLineCount, SlotLine0, SlotCount = SlotLine0 + MaxLines };
+
+bool isBlank(char c)
 {
-    using platform::valueOf;
-    link.Text = valueOf(lines, QStringLiteral("Text"));
-    link.Text.replace(QLatin1Char('|'), QLatin1String("\r\n"));
-    link.LinkTo = valueOf(lines, QStringLiteral("LinkTo"));
-    link.TextCenter = StrToPoint(valueOf(lines, QStringLiteral("TextCenter")));
+    return uchar(c) <= 32;
+}
+
+// Keys are plain ASCII and no Windows-1252 letter outside ASCII upper-cases
+// into ASCII, so comparing ignoring case byte by byte agrees with the code
+// page's rules.
+bool sameKey(const char* text, qsizetype length, const char* key)
+{
+    return qsizetype(std::strlen(key)) == length && qstrnicmp(text, key, uint(length)) == 0;
+}
+
+// Calls visit(keyStart, keyLength, valueStart, valueEnd) for every line of
+// [p, end) that holds a "=", lines broken at CR LF, a lone CR or a lone LF.
+// Each byte is looked at once.
+template <typename Visit>
+void forEachKeyLine(const char* p, const char* const end, Visit&& visit)
+{
+    while (p < end) {
+        const char* const lineEnd = std::find_if(p, end, [](char c) { return c == '\r' || c == '\n'; });
+        const char* const equals = std::find(p, lineEnd, '=');
+        if (equals != lineEnd)
+            visit(p, equals - p, equals + 1, lineEnd);
+        p = lineEnd + 1;
+    }
+}
+
+QString decoded(const char* begin, const char* end)
+{
+    return platform::ansi::decode(begin, end - begin);
+}
+
+// A legend text with every "|" as a line break, made in one piece: a long
+// text is never copied twice.
+QString legendText(const char* begin, const char* end)
+{
+    const qsizetype bars = std::count(begin, end, '|');
+    if (bars == 0)
+        return decoded(begin, end);
+    QString text;
+    text.reserve((end - begin) + bars);
+    for (const char* p = begin; p < end;) {
+        const char* const bar = std::find(p, end, '|');
+        text += decoded(p, bar);
+        if (bar == end)
+            break;
+        text += QLatin1String("\r\n");
+        p = bar + 1;
+    }
+    return text;
+}
+
+// The slot of a block key, or -1: "Text", "LinkTo", "TextCenter",
+// "LineCount" and "Line0" .. "Line19" in plain decimal.
+int slotOf(const char* key, qsizetype length)
+{
+    if (sameKey(key, length, "Text"))
+        return SlotText;
+    if (sameKey(key, length, "LinkTo"))
+        return SlotLinkTo;
+    if (sameKey(key, length, "TextCenter"))
+        return SlotTextCenter;
+    if (sameKey(key, length, "LineCount"))
+        return SlotLineCount;
+    if (length < 5 || length > 6 || qstrnicmp(key, "Line", 4) != 0)
+        return -1;
+    const char* digits = key + 4;
+    const qsizetype count = length - 4;
+    if (!std::all_of(digits, digits + count, [](char c) { return c >= '0' && c <= '9'; }) || (count == 2 && digits[0] == '0'))
+        return -1;
+    const int index = count == 1 ? digits[0] - '0' : (digits[0] - '0') * 10 + (digits[1] - '0');
+    return index < MaxLines ? SlotLine0 + index : -1;
+}
+
+// One block of a legend file (the bytes between "{" and "}") as a legend.
+// The first line of each key wins; only the values used are decoded.
+void parseBlock(const char* begin, const char* end, TLink& link)
+{
+    while (begin < end && isBlank(*begin))
+        ++begin;
+    while (end > begin && isBlank(end[-1]))
+        --end;
+    std::array<std::pair<const char*, const char*>, SlotCount> values{};
+    forEachKeyLine(begin, end, [&](const char* key, qsizetype length, const char* value, const char* valueEnd) {
+        const int slot = slotOf(key, length);
+        if (slot >= 0 && !values[size_t(slot)].first)
+            values[size_t(slot)] = {value, valueEnd};
+    });
+    const auto valueAt = [&](int slot) {
+        const auto& value = values[size_t(slot)];
+        return value.first ? decoded(value.first, value.second) : QString();
+    };
+    if (values[SlotText].first)
+        link.Text = legendText(values[SlotText].first, values[SlotText].second);
+    else
+        link.Text.clear();
+    link.LinkTo = valueAt(SlotLinkTo);
+    link.TextCenter = StrToPoint(valueAt(SlotTextCenter));
     // The record holds 20 leader lines. A count beyond that keeps the first
     // 20 and a negative count means none, and the stored count says how many
     // are really there, so nobody reading the record can step outside it.
-    const int count = std::clamp(StrToIntDef(valueOf(lines, QStringLiteral("LineCount")), 0), 0, MaxLines);
+    const int count = std::clamp(StrToIntDef(valueAt(SlotLineCount), 0), 0, MaxLines);
     link.LineCount = count;
     for (int b = 0; b < count; ++b)
-        link.Lines[b] = StrToPoint(valueOf(lines, QStringLiteral("Line%1").arg(b)));
+        link.Lines[size_t(b)] = StrToPoint(valueAt(SlotLine0 + b));
 }
 
+// The legend set of a file's bytes, joined with CR LF after every line and
+// cut at its first NUL; with a source, where each block was found.
+void parseLinksOfBytes(const QByteArray& bytes, TLinks& links, TLinksSource* source)
+{
+    ClearLinks(links);
+    const char* const begin = bytes.constData();
+    const char* const end = begin + bytes.size();
+
+    // The top-level keys are the first of their kind anywhere in the file.
+    const char* baseRes[2] = {nullptr, nullptr};
+    const char* titulo[2] = {nullptr, nullptr};
+    forEachKeyLine(begin, end, [&](const char* key, qsizetype length, const char* value, const char* valueEnd) {
+        if (!baseRes[0] && sameKey(key, length, "BaseRes")) {
+            baseRes[0] = value;
+            baseRes[1] = valueEnd;
+        } else if (!titulo[0] && sameKey(key, length, "Titulo")) {
+            titulo[0] = value;
+            titulo[1] = valueEnd;
+        }
+    });
+    links.BaseRes = StrToPoint(baseRes[0] ? decoded(baseRes[0], baseRes[1]) : QString());
+    links.Titulo = titulo[0] ? decoded(titulo[0], titulo[1]) : QString();
+
+    // Each block runs from a "{" to the next "}"; `from` marks where the
+    // rest of the text starts, so nothing is ever copied or deleted. The
+    // record has room for 513 legends; blocks beyond those are ignored.
+    // The line of a position, for a source: every line ends with CR LF.
+    std::vector<const char*> lineStarts;
+    const auto lineAt = [&lineStarts](const char* position) {
+        return int(std::upper_bound(lineStarts.begin(), lineStarts.end(), position) - lineStarts.begin()) - 1;
+    };
+    if (source) {
+        *source = TLinksSource();
+        lineStarts.push_back(begin);
+        for (const char* p = begin; p + 1 < end; ++p) {
+            if (p[0] == '\r' && p[1] == '\n')
+                lineStarts.push_back(p + 2);
+        }
+    }
+
+    const char* from = begin;
+    while (links.Count < MaxLinks) {
+        const char* const open = std::find(from, end, '{');
+        if (open == end || std::find(from, end, '}') == end)
+            break;
+        from = open + 1;
+        // A "}" that only occurs before the "{" ends nothing: the block is
+        // empty and nothing more is consumed (the loop then stops, as no "}"
+        // is left).
+        const char* const close = std::find(from, end, '}');
+        if (source) {
+            TLinkBlockSource block;
+            block.OpenLine = lineAt(open);
+            if (close != end) {
+                block.CloseLine = lineAt(close);
+                const QString text = platform::ansi::trim(decoded(from, close));
+                const char* first = from;
+                while (first < close && static_cast<unsigned char>(*first) <= 32)
+                    ++first;
+                block.FirstLine = lineAt(first);
+                block.Lines = platform::splitLines(text);
+            }
+            source->Blocks.push_back(std::move(block));
+        }
+        if (close != end) {
+            parseBlock(from, close, links.Items[size_t(links.Count)]);
+            from = close + 1;
+        } else {
+            clearLink(links.Items[size_t(links.Count)]);
+        }
+        ++links.Count;
+    }
+    if (source) {
+        const char* const open = std::find(from, end, '{');
+        if (open != end) {
+            const bool closed = std::find(open, end, '}') != end;
+            source->BeyondLimit = links.Count == MaxLinks && closed;
+            if (source->BeyondLimit || !closed)
+                source->UnreadOpenLine = lineAt(open);
+        }
+    }
+}
 }  // namespace
 
 bool StrToIntStrict(const QString& text, int& value)
@@ -108,14 +293,27 @@ int StrToIntDef(const QString& text, int fallback)
     return StrToIntStrict(text, value) ? value : fallback;
 }
 
-QPoint StrToPoint(const QString& text)
+QPoint StrToPoint(const QString& text, bool& valid)
 {
+    int x = 0;
+    int y = 0;
     const qsizetype comma = text.indexOf(QLatin1Char(','));
     if (comma < 0) {
-        const int both = StrToIntDef(text, 0);
-        return QPoint(both, both);
+        valid = StrToIntStrict(text, x);
+        if (!valid)
+            x = 0;
+        return QPoint(x, x);
     }
-    return QPoint(StrToIntDef(text.left(comma), 0), StrToIntDef(text.mid(comma + 1), 0));
+    const bool xValid = StrToIntStrict(text.left(comma), x);
+    const bool yValid = StrToIntStrict(text.mid(comma + 1), y);
+    valid = xValid && yValid;
+    return QPoint(xValid ? x : 0, yValid ? y : 0);
+}
+
+QPoint StrToPoint(const QString& text)
+{
+    bool valid = false;
+    return StrToPoint(text, valid);
 }
 
 void ClearLinks(TLinks& links)
@@ -134,37 +332,39 @@ void ClearLinks()
 
 void ParseLinks(const QStringList& lines, TLinks& links)
 {
-    ClearLinks(links);
-    links.BaseRes = StrToPoint(platform::valueOf(lines, QStringLiteral("BaseRes")));
-    links.Titulo = platform::valueOf(lines, QStringLiteral("Titulo"));
-
-    // The file is read as one string from which each block is cut in turn.
-    // Instead of deleting the consumed text from its front, `from` marks where
-    // the remaining text starts; the result is the same without copying.
-    const QString rest = platform::joinLines(lines);
-    qsizetype from = 0;
-    const QChar open = QLatin1Char('{');
-    const QChar close = QLatin1Char('}');
-    // The record has room for 513 legends; blocks beyond those are ignored.
-    while (links.Count < MaxLinks && rest.indexOf(open, from) >= 0 && rest.indexOf(close, from) >= 0) {
-        from = rest.indexOf(open, from) + 1;
-        // A "}" that only occurs before the "{" ends nothing: the block is
-        // empty and nothing more is consumed (the loop then stops, as no "}"
-        // is left).
-        const qsizetype end = rest.indexOf(close, from);
-        QString block;
-        if (end >= 0) {
-            block = rest.mid(from, end - from);
-            from = end + 1;
-        }
-        parseBlock(platform::splitLines(platform::ansi::trim(block)), links.Items[links.Count]);
-        ++links.Count;
-    }
+    parseLinksOfBytes(platform::ansi::encode(platform::joinLines(lines)), links, nullptr);
 }
+
+void ParseLinks(const QStringList& lines, TLinks& links, TLinksSource* source)
+{
+    parseLinksOfBytes(platform::ansi::encode(platform::joinLines(lines)), links, source);
+}
+
+TLinks Links;
 
 void LoadLinks(const QString& fileName)
 {
     ClearLinks();
-    const QStringList lines = platform::readLines(fileName);
-    ParseLinks(lines, Links);
+    parseLinksOfBytes(platform::readJoinedBytes(fileName, kLegendFileLimit), Links, nullptr);
+}
+
+QString LegendTitle(const QByteArray& legendFile)
+{
+    static const QString key = QStringLiteral("Titulo");
+    // The text ends at its first NUL. A key's line is the same whichever way
+    // the lines are broken (CR LF, CR or LF), and the empty lines that
+    // splitting at every CR and LF adds never carry a key.
+    const char* const begin = legendFile.constData();
+    const char* const end = std::find(begin, begin + legendFile.size(), '\0');
+    for (const char* line = begin; line < end;) {
+        const char* const lineEnd = std::find_if(line, end, [](char c) { return c == '\r' || c == '\n'; });
+        const char* const equals = std::find(line, lineEnd, '=');
+        if (equals != lineEnd && equals - line == key.size()
+            && platform::ansi::sameTextIgnoringCase(platform::ansi::decode(line, key.size()), key))
+            return platform::ansi::decode(equals + 1, lineEnd - equals - 1);
+        if (lineEnd == end)
+            break;
+        line = lineEnd + 1;
+    }
+    return QString();
 }

@@ -14,7 +14,9 @@
 #include <QImageWriter>
 #include <QMouseEvent>
 #include <QWidget>
+#include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <stdexcept>
 
 namespace testsupport {
@@ -158,6 +160,64 @@ FileSizeLimit::~FileSizeLimit()
 {
     setrlimit(RLIMIT_FSIZE, &saved_);
     std::signal(SIGXFSZ, previousHandler_);
+}
+
+namespace {
+
+double cpuSecondsSoFar()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// A "VmRSS:" or "VmHWM:" figure of /proc/self/status, in kB.
+qint64 memoryFigureKb(const char* key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(qsizetype(std::strlen(key))).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
+}
+
+}  // namespace
+
+ResourceMeter::ResourceMeter()
+{
+    // "5" resets the high-water mark to the present resident set.
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    if (clearRefs.open(QIODevice::WriteOnly))
+        clearRefs.write("5");
+    startResidentKb_ = memoryFigureKb("VmRSS:");
+    startCpu_ = cpuSecondsSoFar();
+}
+
+double ResourceMeter::cpuSeconds() const
+{
+    return cpuSecondsSoFar() - startCpu_;
+}
+
+double ResourceMeter::peakGrowthMegabytes() const
+{
+    return double(memoryFigureKb("VmHWM:") - startResidentKb_) / 1024.0;
+}
+
+AddressSpaceLimit::AddressSpaceLimit(rlim_t bytes)
+{
+    getrlimit(RLIMIT_AS, &saved_);
+    rlimit limited = saved_;
+    limited.rlim_cur = std::min(bytes, saved_.rlim_max);
+    setrlimit(RLIMIT_AS, &limited);
+}
+
+AddressSpaceLimit::~AddressSpaceLimit()
+{
+    setrlimit(RLIMIT_AS, &saved_);
 }
 
 QByteArray jpegBytes(QSize size, QColor color)

@@ -122,6 +122,35 @@ private:
     void (*previousHandler_)(int) = nullptr;
 };
 
+// The CPU time and the growth of peak memory of the work done while it
+// lives, for showing that hostile content is refused cheaply. CPU time, not
+// the wall clock, so a loaded machine does not make a case fail; the peak is
+// the resident set's high-water mark, reset when the meter starts where the
+// system allows, less the resident set at the start.
+class ResourceMeter {
+public:
+    ResourceMeter();
+    double cpuSeconds() const;
+    double peakGrowthMegabytes() const;
+
+private:
+    double startCpu_ = 0;
+    qint64 startResidentKb_ = 0;
+};
+
+// Keeps the process's address space under `bytes` while it lives, so a fault
+// that asks for huge memory fails in the test instead of taking the machine.
+class AddressSpaceLimit {
+public:
+    explicit AddressSpaceLimit(rlim_t bytes);
+    ~AddressSpaceLimit();
+    AddressSpaceLimit(const AddressSpaceLimit&) = delete;
+    AddressSpaceLimit& operator=(const AddressSpaceLimit&) = delete;
+
+private:
+    rlimit saved_{};
+};
+
 // A JPEG file's bytes: a flat picture of the given size.
 QByteArray jpegBytes(QSize size, QColor color = QColor(90, 140, 200));
 

@@ -1,0 +1,49 @@
+#pragma once
+// The content checker: every problem of a content folder in one run, found
+// with the same rules the viewer applies, reported with the file and line an
+// author has to change.
+
+#include <QByteArray>
+#include <QString>
+#include <vector>
+
+namespace contentcheck {
+
+enum class Severity { Warning, Error };
+
+struct Problem {
+    QString file;     // relative to the content folder, "/" as separator
+    int line = 0;     // from 1; 0 when the problem has no line
+    Severity severity = Severity::Error;
+    QString code;     // a short fixed name, for tools
+    QString message;  // Portuguese, for the author
+};
+
+struct Report {
+    std::vector<Problem> problems;  // sorted by file and line
+    int topics = 0;
+    int pictures = 0;
+    // The folder itself could not be read: nothing else was checked.
+    bool folderUnreadable = false;
+
+    int errors() const;
+    int warnings() const;
+};
+
+struct Options {
+    int threads = 0;  // 0: one per core
+};
+
+// Checks the content folder (the one holding "topicos.txt").
+Report checkFolder(const QString& folder, const Options& options = {});
+
+// "arquivo:linha: erro: mensagem" lines, then the summary line.
+QString formatText(const Report& report);
+// The problems as JSON objects (file, line, severity, code, message) with the counts.
+QByteArray formatJson(const Report& report);
+// "N erros, M avisos em T tópicos e I imagens"
+QString summaryLine(const Report& report);
+// 0 clean, 1 warnings only, 2 errors, 3 the folder could not be read.
+int exitStatus(const Report& report);
+
+}  // namespace contentcheck

@@ -1,0 +1,626 @@
+// Content made to hurt: files that would block the program, feed it without
+// end or ask for more memory than a machine has. Each is made here by a small
+// generator (nothing large is stored), and each must be refused with the
+// message a broken file gets, within a second of CPU and 300 MB of memory.
+
+#include "content.h"
+#include "contentfiles.h"
+#include "errors.h"
+#include "htmltext.h"
+#include "htmlview.h"
+#include "jpeg.h"
+#include "testsupport.h"
+#include "textfile.h"
+#include "vestro_uteis.h"
+
+#include <QApplication>
+#include <QTextBlock>
+#include <QTextDocument>
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cstdio>  // jpeglib.h needs FILE declared first
+#include <cstdlib>
+#include <functional>
+#include <jpeglib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr double kCpuSecondsAllowed = 1.0;
+constexpr double kMegabytesAllowed = 300.0;
+// A case that blocks ends the test program instead of hanging the suite.
+constexpr unsigned kWatchdogSeconds = 60;
+
+// Runs the work and checks that it took less than the CPU time and memory
+// allowed. Work that blocks ends the test program instead of hanging.
+void expectCheap(const std::function<void()>& work)
+{
+    testsupport::AddressSpaceLimit addressSpace(rlim_t(4) << 30);
+    alarm(kWatchdogSeconds);
+    const testsupport::ResourceMeter meter;
+    work();
+    const double cpu = meter.cpuSeconds();
+    const double megabytes = meter.peakGrowthMegabytes();
+    alarm(0);
+    if (cpu > 0.05 || megabytes > 10)
+        std::printf("           %.2f s of CPU, peak memory %+.0f MB\n", cpu, megabytes);
+    EXPECT_LT(cpu, kCpuSecondsAllowed);
+    EXPECT_LT(megabytes, kMegabytesAllowed);
+}
+
+// Checks one refusal: the work throws a platform error whose message begins
+// with `message`, cheaply.
+void expectRefusedCheaply(const std::function<void()>& work, const QString& message)
+{
+    QString thrown;
+    expectCheap([&] {
+        try {
+            work();
+        } catch (const platform::Error& e) {
+            thrown = e.message();
+        } catch (const std::exception& e) {
+            thrown = QStringLiteral("not a platform error: ") + QString::fromUtf8(e.what());
+        }
+    });
+    EXPECT_TRUE(thrown.startsWith(message)) << thrown.toStdString() << "\nexpected: " << message.toStdString();
+}
+
+// Makers of files that are not what they claim to be.
+struct HostileFile {
+    const char* name;
+    std::function<void(const QString& path)> make;
+    const char* message;  // what the refusal begins with, before the path
+};
+
+void makeFifo(const QString& path)
+{
+    ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+}
+
+void linkTo(const QString& target, const QString& path)
+{
+    ASSERT_TRUE(QFile::link(target, path));
+}
+
+// A file of the given size that takes no disk: a hole.
+void makeSparse(const QString& path, qint64 size)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize(size));
+}
+
+const std::vector<HostileFile>& hostileFiles()
+{
+    static const std::vector<HostileFile> files = {
+        {"fifo", makeFifo, "Cannot open file "},
+        {"linkToDevZero", [](const QString& p) { linkTo(QStringLiteral("/dev/zero"), p); }, "Cannot open file "},
+        {"linkToDevice", [](const QString& p) { linkTo(QStringLiteral("/dev/null"), p); }, "Cannot open file "},
+        {"linkToFifo",
+         [](const QString& p) {
+             makeFifo(p + QStringLiteral(".fifo"));
+             linkTo(p + QStringLiteral(".fifo"), p);
+         },
+         "Cannot open file "},
+        {"folder", [](const QString& p) { ASSERT_TRUE(QDir().mkpath(p)); }, "Cannot open file "},
+        {"sparse100MB", [](const QString& p) { makeSparse(p, qint64(100) << 20); }, "Cannot open file "},
+        {"sparse8GB", [](const QString& p) { makeSparse(p, qint64(8) << 30); }, "Cannot open file "},
+    };
+    return files;
+}
+
+// Every way the program reads a content file.
+struct Reader {
+    const char* name;
+    std::function<void(const QString& path)> read;
+};
+
+const std::vector<Reader>& readers()
+{
+    static const std::vector<Reader> list = {
+        {"wholeFile", [](const QString& p) { platform::readWholeContentFile(p); }},
+        {"lines", [](const QString& p) { platform::readLines(p); }},
+        {"joinedBytes", [](const QString& p) { platform::readJoinedBytes(p); }},
+        {"sectionFile", [](const QString& p) { SectionFile::fromFile(p); }},
+        {"picture", [](const QString& p) { platform::JpegImage().loadFromFile(p); }},
+        {"reducedPicture", [](const QString& p) { platform::JpegImage().loadFromFile(p, QSize(120, 90)); }},
+    };
+    return list;
+}
+
+TEST(HostileFiles, everyReaderRefusesWhatIsNotAPlainFileOfSensibleSize)
+{
+    for (const HostileFile& file : hostileFiles()) {
+        for (const Reader& reader : readers()) {
+            SCOPED_TRACE(std::string(file.name) + " read as " + reader.name);
+            QTemporaryDir dir;
+            const QString path = dir.filePath(QStringLiteral("textos.txt"));
+            file.make(path);
+            expectRefusedCheaply([&] { reader.read(path); }, QString::fromLatin1(file.message) + path);
+        }
+    }
+}
+
+TEST(HostileFiles, aFileJustUnderTheLimitIsReadAndOneByteMoreIsNot)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("big.txt"));
+    makeSparse(path, platform::kContentFileLimit);
+    EXPECT_EQ(platform::readWholeContentFile(path).size(), platform::kContentFileLimit);
+    makeSparse(path, platform::kContentFileLimit + 1);
+    try {
+        platform::readWholeContentFile(path);
+        ADD_FAILURE() << "a file over the limit was read";
+    } catch (const platform::FileTooLargeError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Cannot open file ") + path + QStringLiteral(": arquivo maior que 64 MB"));
+    }
+}
+
+// Regular files that claim no size, like those of /proc, are read to their
+// end, and only as far as the limit.
+TEST(HostileFiles, aFileThatClaimsNoSizeIsStillReadWhole)
+{
+    const QByteArray status = platform::readWholeContentFile(QStringLiteral("/proc/self/status"));
+    EXPECT_TRUE(status.contains("VmRSS:"));
+    expectRefusedCheaply([] { platform::readWholeContentFile(QStringLiteral("/proc/self/status"), 16); },
+                         QStringLiteral("Cannot open file /proc/self/status: arquivo maior que 0 MB"));
+}
+
+// The "*" listing once listed a link to /dev/zero among the pictures.
+TEST(HostileFiles, theStarListingListsPlainFilesOnly)
+{
+    QTemporaryDir dir;
+    const auto at = [&](const char* name) { return dir.filePath(QString::fromLatin1(name)); };
+    testsupport::writeFile(at("plain.jpg"), testsupport::jpegBytes(QSize(8, 8)));
+    linkTo(at("plain.jpg"), at("linkToPlain.jpg"));
+    linkTo(QStringLiteral("/dev/zero"), at("zero.jpg"));
+    makeFifo(at("fifo.jpg"));
+    linkTo(at("fifo.jpg"), at("linkToFifo.jpg"));
+    linkTo(at("missing.jpg"), at("dangling.jpg"));
+    ASSERT_TRUE(QDir().mkpath(at("folder.jpg")));
+    EXPECT_EQ(ListJpegNames(dir.path()), QStringList({QStringLiteral("linkToPlain"), QStringLiteral("plain")}));
+}
+
+// ---------------------------------------------------------------------------
+// Pictures that ask for too much
+
+// A flat grey picture, baseline, or progressive by the library's own script,
+// or by the given scan script.
+QByteArray encodeFlat(int width, int height, bool progressive, bool fullChroma = false,
+                      const std::vector<jpeg_scan_info>& scans = {})
+{
+    jpeg_compress_struct info;
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = JDIMENSION(width);
+    info.image_height = JDIMENSION(height);
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    if (fullChroma)
+        info.comp_info[0].h_samp_factor = info.comp_info[0].v_samp_factor = 1;
+    if (progressive)
+        jpeg_simple_progression(&info);
+    if (!scans.empty()) {
+        info.scan_info = scans.data();
+        info.num_scans = int(scans.size());
+    }
+    jpeg_start_compress(&info, TRUE);
+    std::vector<unsigned char> row(size_t(width) * 3, 128);
+    JSAMPROW rowPointer = row.data();
+    while (info.next_scanline < info.image_height)
+        jpeg_write_scanlines(&info, &rowPointer, 1);
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    QByteArray bytes(reinterpret_cast<const char*>(buffer), qsizetype(size));
+    std::free(buffer);
+    return bytes;
+}
+
+// The same bytes with a frame header that claims another size: what a
+// 630-byte file needs to ask for gigabytes.
+QByteArray claimingSize(QByteArray bytes, int width, int height)
+{
+    for (qsizetype i = 2; i + 9 < bytes.size(); ++i) {
+        const uchar marker = uchar(bytes[i + 1]);
+        if (uchar(bytes[i]) == 0xFF && (marker == 0xC0 || marker == 0xC1 || marker == 0xC2)) {
+            bytes[i + 5] = char(height >> 8);
+            bytes[i + 6] = char(height);
+            bytes[i + 7] = char(width >> 8);
+            bytes[i + 8] = char(width);
+            return bytes;
+        }
+    }
+    ADD_FAILURE() << "no frame header";
+    return bytes;
+}
+
+// Legal, but one scan per AC coefficient and component: 191 passes over the
+// whole picture.
+std::vector<jpeg_scan_info> oneScanPerCoefficient()
+{
+    std::vector<jpeg_scan_info> scans;
+    scans.push_back({3, {0, 1, 2, 0}, 0, 0, 0, 1});
+    scans.push_back({3, {0, 1, 2, 0}, 0, 0, 1, 0});
+    for (int component = 0; component < 3; ++component)
+        for (int k = 1; k < 64; ++k)
+            scans.push_back({1, {component, 0, 0, 0}, k, k, 0, 0});
+    return scans;
+}
+
+struct HostilePicture {
+    const char* name;
+    std::function<QByteArray()> make;
+    const char* message;
+};
+
+const std::vector<HostilePicture>& hostilePictures()
+{
+    static const std::vector<HostilePicture> pictures = {
+        {"headerClaims65500x65500", [] { return claimingSize(encodeFlat(16, 16, false), 65500, 65500); },
+         "Imagem grande demais: 65500x65500 pixels"},
+        {"progressiveClaims30000x30000", [] { return claimingSize(encodeFlat(16, 16, true), 30000, 30000); },
+         "Imagem grande demais: 30000x30000 pixels"},
+        // Few enough pixels, but its coefficients alone would take 768 MB.
+        {"progressiveFullChromaClaims16000x8000",
+         [] { return claimingSize(encodeFlat(16, 16, true, true), 16000, 8000); },
+         "Memória insuficiente: a imagem de 16000x8000 pixels pede"},
+        {"4096x4096With191Scans", [] { return encodeFlat(4096, 4096, false, false, oneScanPerCoefficient()); },
+         "Imagem com varreduras demais (mais de 64)"},
+    };
+    return pictures;
+}
+
+TEST(HostilePictures, areRefusedBeforeTheyCostMuchAndThePictureHeldStays)
+{
+    const std::vector<std::pair<const char*, std::function<void(platform::JpegImage&, const QString&)>>> loads = {
+        {"full size", [](platform::JpegImage& jpeg, const QString& p) { jpeg.loadFromFile(p); }},
+        {"viewer fit", [](platform::JpegImage& jpeg, const QString& p) { jpeg.loadFromFile(p, QSize(800, 600)); }},
+        {"thumbnail", [](platform::JpegImage& jpeg, const QString& p) { jpeg.loadFromFile(p, QSize(120, 90)); }},
+    };
+    QTemporaryDir dir;
+    for (const HostilePicture& picture : hostilePictures()) {
+        const QString path = dir.filePath(QLatin1String(picture.name) + QStringLiteral(".jpg"));
+        testsupport::writeFile(path, picture.make());
+        for (const auto& [loadName, load] : loads) {
+            SCOPED_TRACE(std::string(picture.name) + ", " + loadName);
+            platform::JpegImage jpeg;
+            jpeg.loadFromMemory(encodeFlat(40, 30, false));
+            expectRefusedCheaply([&] { load(jpeg, path); }, QString::fromUtf8(picture.message));
+            EXPECT_EQ(jpeg.fullSize(), QSize(40, 30));
+        }
+    }
+}
+
+// The limits leave real pictures alone: a progressive file with the
+// library's usual ten scans decodes at every scale.
+TEST(HostilePictures, ordinaryProgressiveFilesStillDecode)
+{
+    const QByteArray bytes = encodeFlat(1200, 900, true);
+    for (const QSize wanted : {QSize(1200, 900), QSize(300, 225), QSize(100, 80)}) {
+        platform::JpegImage jpeg;
+        jpeg.loadFromMemory(bytes, wanted);
+        EXPECT_EQ(jpeg.fullSize(), QSize(1200, 900));
+        jpeg.ensureFullSize();
+        EXPECT_EQ(jpeg.bitmap().size(), QSize(1200, 900));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Names that lead outside the content folder
+
+// A content folder with a picture, a thumbnail, and next to it (outside) a
+// picture that no name in the content may reach.
+class Confinement : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testsupport::writeFile(content.path(QStringLiteral("img/dentro.jpg")), testsupport::jpegBytes(QSize(30, 20)));
+        testsupport::writeFile(content.path(QStringLiteral("img/notas.txt")), "BaseRes=10,10\r\n");
+        testsupport::writeFile(content.path(QStringLiteral("prev/dentro.jpg")), testsupport::jpegBytes(QSize(12, 9)));
+        testsupport::writeFile(outside(), testsupport::jpegBytes(QSize(50, 40)));
+        linkTo(outside(), content.path(QStringLiteral("img/ligacao.jpg")));
+        makeFifo(content.path(QStringLiteral("img/fifo.jpg")));
+        linkTo(QStringLiteral("/dev/zero"), content.path(QStringLiteral("img/zero.jpg")));
+    }
+
+    QString outside() const { return content.root() + QStringLiteral("segredo.jpg"); }
+
+    testsupport::ContentFolder content;
+};
+
+TEST_F(Confinement, contentNamesThatLeadOutsideAreRefusedLikeMissingFiles)
+{
+    struct Case {
+        QString belowDados;
+        bool refused;
+    };
+    const Case cases[] = {
+        {QStringLiteral("img/dentro.jpg"), false},
+        {QStringLiteral("img/../prev/dentro.jpg"), false},
+        {QStringLiteral("img/..\\Prev\\DENTRO.jpg"), false},
+        {QStringLiteral("img/../../segredo.jpg"), true},
+        {QStringLiteral("img/..\\..\\segredo.jpg"), true},
+        {QStringLiteral("img/ligacao.jpg"), true},
+        {QStringLiteral("img/../../../../../../../..") + outside(), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.belowDados.toStdString());
+        if (!c.refused) {
+            EXPECT_EQ(ContentPath(c.belowDados), AppPath + QStringLiteral("dados/") + c.belowDados);
+            continue;
+        }
+        try {
+            ContentPath(c.belowDados);
+            ADD_FAILURE() << "not refused";
+        } catch (const platform::FileOpenError& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Cannot open file ") + AppPath + QStringLiteral("dados/") + c.belowDados);
+        }
+    }
+}
+
+// The text's pictures load from inside the content folder only; anything
+// else, a FIFO or a device included, loads nothing, and neither does Qt's
+// own reader in the view's place (it once read /dev/zero until memory ran
+// out).
+TEST_F(Confinement, textPicturesLoadFromInsideTheContentFolderOnly)
+{
+    QDir::setCurrent(content.path(QStringLiteral("img")));
+    platform::HtmlView view;
+    view.resize(400, 300);
+    struct Case {
+        QString reference;
+        QSize size;  // 0x0: nothing loaded
+    };
+    const QString inside = content.path(QStringLiteral("img/dentro.jpg"));
+    const Case cases[] = {
+        {QStringLiteral("dentro.jpg"), QSize(30, 20)},
+        {QStringLiteral("../prev/dentro.jpg"), QSize(12, 9)},
+        {inside, QSize(30, 20)},
+        {QStringLiteral("file://") + inside, QSize(30, 20)},
+        {QStringLiteral("../../segredo.jpg"), QSize()},
+        {QStringLiteral("..\\..\\segredo.jpg"), QSize()},
+        {outside(), QSize()},
+        {QStringLiteral("file://") + outside(), QSize()},
+        {QStringLiteral("ligacao.jpg"), QSize()},
+        {QStringLiteral("fifo.jpg"), QSize()},
+        {QStringLiteral("zero.jpg"), QSize()},
+        {QStringLiteral("/dev/zero"), QSize()},
+        {QStringLiteral("notas.txt"), QSize()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reference.toStdString());
+        QVariant resource;
+        expectCheap([&] {
+            view.loadFromString(QStringLiteral("<p><img src=\"") + c.reference + QStringLiteral("\"></p>"));
+            view.document()->size();
+            resource = view.document()->resource(QTextDocument::ImageResource, QUrl(c.reference));
+        });
+        EXPECT_EQ(resource.value<QImage>().size(), c.size.isValid() ? c.size : QSize(0, 0));
+    }
+    // Style sheets are never read.
+    expectCheap([&] {
+        view.loadFromString(QStringLiteral("<link rel=\"stylesheet\" href=\"/dev/zero\"><p>x</p>"));
+        view.document()->size();
+    });
+}
+
+// ---------------------------------------------------------------------------
+// Texts that would take the layout minutes or its stack
+
+QString nested(const QString& open, const QString& inner, const QString& close, int levels)
+{
+    return open.repeated(levels) + inner + close.repeated(levels);
+}
+
+QString sizedSpans(int count)
+{
+    QString html = QStringLiteral("<p>");
+    for (int i = 0; i < count; ++i)
+        html += QStringLiteral("<span style=\"font-size:%1pt\">palavra</span> ").arg(10 + i % 8);
+    return html + QStringLiteral("</p>");
+}
+
+TEST(HostileTexts, areShownOrRefusedQuickly)
+{
+    struct Case {
+        const char* name;
+        QString html;
+        const char* refusal;  // nullptr: shown
+    };
+    const QString table = QStringLiteral("<table><tr><td>");
+    const QString tableEnd = QStringLiteral("</td></tr></table>");
+    const Case cases[] = {
+        {"8 nested tables", nested(table, QStringLiteral("x"), tableEnd, 8), nullptr},
+        {"20 nested tables", nested(table, QStringLiteral("x"), tableEnd, 20),
+         "Texto com tabelas aninhadas demais (mais de 8 níveis)"},
+        {"10,000 nested tables", nested(table, QStringLiteral("x"), tableEnd, 10000),
+         "Texto com tabelas aninhadas demais"},
+        {"100,000 nested lists", nested(QStringLiteral("<ul><li>"), QStringLiteral("x"), QStringLiteral("</li></ul>"), 100000),
+         "Texto com marcas aninhadas demais (mais de 128 níveis)"},
+        {"100,000 nested divs", nested(QStringLiteral("<div>"), QStringLiteral("x"), QStringLiteral("</div>"), 100000),
+         "Texto com marcas aninhadas demais"},
+        {"100,000 nested bolds", nested(QStringLiteral("<b>"), QStringLiteral("x"), QStringLiteral("</b>"), 100000),
+         "Texto com marcas aninhadas demais"},
+        {"1,000 unclosed paragraphs and items",
+         QStringLiteral("<ul>") + QStringLiteral("<li><p>item").repeated(500) + QStringLiteral("</ul>"), nullptr},
+        {"20,000 closed bolds in a row", QStringLiteral("<b>x</b> ").repeated(20000), nullptr},
+        {"2,000 sized spans in one paragraph", sizedSpans(2000), nullptr},
+        {"80,000 selects", QStringLiteral("<select>").repeated(80000) + QStringLiteral("x"), nullptr},
+        {"80,000 closed selects", QStringLiteral("a<select><option>b</select>").repeated(80000), nullptr},
+        {"3 million characters", QStringLiteral("<p>") + QString(3000000, QLatin1Char('x')),
+         "Texto grande demais para mostrar (mais de 2 milhões de caracteres)"},
+    };
+    platform::HtmlView view;
+    view.resize(600, 400);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view.loadFromString(QStringLiteral("<p>anterior</p>"));
+        if (c.refusal) {
+            expectRefusedCheaply([&] { view.loadFromString(c.html); }, QString::fromUtf8(c.refusal));
+            EXPECT_TRUE(view.document()->toPlainText().isEmpty());
+        } else {
+            expectCheap([&] {
+                view.loadFromString(c.html);
+                view.document()->size();
+                view.selectAll();
+                view.selectedPlainText();
+            });
+        }
+    }
+}
+
+// The written sizes still scale by 9/12 when they are done in one edit.
+TEST(HostileTexts, everySizedSpanOfALongParagraphIsScaled)
+{
+    platform::HtmlView view;
+    view.loadFromString(sizedSpans(300));
+    int spans = 0;
+    for (auto it = view.document()->begin().begin(); !it.atEnd(); ++it) {
+        const QTextCharFormat format = it.fragment().charFormat();
+        if (!format.hasProperty(QTextFormat::FontPointSize))
+            continue;
+        ++spans;
+        const double written = 10 + (spans - 1) % 8;
+        EXPECT_DOUBLE_EQ(format.fontPointSize(), written * 9 / 12) << spans;
+    }
+    EXPECT_EQ(spans, 300);
+}
+
+// The one-pass removal of form controls does what the regular expression
+// it replaced did, on texts full of near misses.
+TEST(HostileTexts, formControlsGoAsTheRegularExpressionTookThem)
+{
+    const QRegularExpression reference(
+        QStringLiteral("<(select|textarea|button)\\b[^>]*>.*?</\\1\\s*>|<(input|select|textarea|button)\\b[^>]*>"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    const QStringList pieces = {
+        QStringLiteral("<select>"), QStringLiteral("</select>"), QStringLiteral("</SELECT >"), QStringLiteral("<selects>"),
+        QStringLiteral("<Button type=x>"), QStringLiteral("</button>"), QStringLiteral("<textarea"), QStringLiteral(">"),
+        QStringLiteral("</textarea\n>"), QStringLiteral("<input>"), QStringLiteral("<inputx>"), QStringLiteral("<input/>"),
+        QStringLiteral("texto"), QStringLiteral("<"), QStringLiteral("</"), QStringLiteral("<p>"), QStringLiteral("<select_"),
+        QStringLiteral("</select"), QStringLiteral("<selectá>"), QStringLiteral("<option>"),
+    };
+    quint32 seed = 1;
+    for (int round = 0; round < 3000; ++round) {
+        QString html;
+        const int count = 1 + round % 9;
+        for (int i = 0; i < count; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            html += pieces[int((seed >> 16) % quint32(pieces.size()))];
+        }
+        QString expected = html;
+        expected.remove(reference);
+        ASSERT_EQ(platform::withoutFormControls(html), expected) << html.toStdString();
+    }
+}
+
+TEST(HostileTexts, nestingIsCountedAsTheParserNestsElements)
+{
+    const QString div = QStringLiteral("<div>");
+    const QString divEnd = QStringLiteral("</div>");
+    struct Case {
+        QString html;
+        bool within;
+    };
+    const Case cases[] = {
+        {nested(div, QString(), divEnd, 128), true},
+        {nested(div, QString(), divEnd, 129), false},
+        // An end tag closes everything opened inside its element.
+        {(QStringLiteral("<div>") + QStringLiteral("<b>").repeated(100) + QStringLiteral("</div>")).repeated(10), true},
+        // Elements that hold nothing or that their next sibling ends.
+        {QStringLiteral("<br><img src=x><hr><p><li><td><tr>").repeated(1000), true},
+        {QStringLiteral("<div/>").repeated(1000), true},
+        // Comments hold no elements.
+        {QStringLiteral("<!--") + div.repeated(1000) + QStringLiteral("-->"), true},
+        {nested(QStringLiteral("<table><tr><td>"), QString(), QStringLiteral("</td></tr></table>"), 8), true},
+        {nested(QStringLiteral("<TABLE><tr><td>"), QString(), QStringLiteral("</td></tr></TABLE>"), 9), false},
+        // Tables one after another are not nested.
+        {QStringLiteral("<table><tr><td>x</table>").repeated(1000), true},
+        {QStringLiteral("<").repeated(100000), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.html.left(80).toStdString());
+        EXPECT_EQ(platform::htmlBeyondLimits(c.html).isEmpty(), c.within) << platform::htmlBeyondLimits(c.html).toStdString();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Legend files far larger than any real one
+
+QByteArray legendFile(qint64 textBytes, int blocks)
+{
+    QByteArray file = "BaseRes=800,600\r\nTitulo=Grande\r\n";
+    for (int b = 0; b < blocks; ++b) {
+        file += "{\r\nText=";
+        file += QByteArray(textBytes / blocks, 'x');
+        file += "|fim\r\nTextCenter=10,20\r\nLineCount=1\r\nLine0=5,5\r\n}\r\n";
+    }
+    return file;
+}
+
+TEST(HostileLegends, hugeFilesAreRefusedAndLargeOnesReadInOnePass)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("grande.txt"));
+    for (const qint64 megabytes : {96, 100}) {
+        SCOPED_TRACE(megabytes);
+        makeSparse(path, megabytes << 20);
+        expectRefusedCheaply([&] { LoadLinks(path); },
+                             QStringLiteral("Cannot open file ") + path + QStringLiteral(": arquivo maior que 16 MB"));
+    }
+    // Within the limit, one long block or 700 blocks parse without copying
+    // the rest of the file for each block.
+    for (const int blocks : {1, 700}) {
+        SCOPED_TRACE(blocks);
+        testsupport::writeFile(path, legendFile(qint64(15) << 20, blocks));
+        expectCheap([&] { LoadLinks(path); });
+        EXPECT_EQ(Links.Count, std::min(blocks, MaxLinks));
+        EXPECT_EQ(Links.Titulo, QStringLiteral("Grande"));
+        EXPECT_TRUE(Links.Items[0].Text.endsWith(QStringLiteral("x\r\nfim")));
+        EXPECT_EQ(Links.Items[0].Lines[0], QPoint(5, 5));
+        ClearLinks();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// A disk that fills up
+
+// A picture export to a full disk once said only "Cannot create file X".
+TEST(FullDisk, aPictureExportSaysWhyItFailedAsATextExportDoes)
+{
+    QTemporaryDir dir;
+    const QString picture = dir.filePath(QStringLiteral("figura.jpg"));
+    const QString text = dir.filePath(QStringLiteral("texto.txt"));
+    QString pictureMessage;
+    QString textMessage;
+    {
+        testsupport::FileSizeLimit limit(256);
+        try {
+            platform::saveJpeg(QImage(300, 200, QImage::Format_RGB32), picture);
+        } catch (const platform::Error& e) {
+            pictureMessage = e.message();
+        }
+        try {
+            platform::writeLines(QStringList(1000, QStringLiteral("linha")), text);
+        } catch (const platform::Error& e) {
+            textMessage = e.message();
+        }
+    }
+    const QString reason = textMessage.mid(textMessage.indexOf(QStringLiteral(": ")));
+    ASSERT_TRUE(textMessage.startsWith(QStringLiteral("Cannot write file ") + text + QStringLiteral(": ")));
+    EXPECT_EQ(pictureMessage.toStdString(), (QStringLiteral("Cannot write file ") + picture + reason).toStdString());
+}
+
+}  // namespace
