@@ -4,6 +4,7 @@
 
 #include <QLibraryInfo>
 #include <QTranslator>
+#include <cstdio>
 #include <cstring>
 
 namespace platform {
@@ -39,6 +40,13 @@ bool terminateRequested()
 void clearTerminateRequest()
 {
     terminateAsked = false;
+}
+
+void writeToStandardError(const QString& message)
+{
+    const QByteArray line = (message + QLatin1Char('\n')).toLocal8Bit();
+    std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+    std::fflush(stderr);
 }
 
 QString missingDisplayMessage(int argc, char** argv)
