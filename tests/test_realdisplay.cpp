@@ -10,6 +10,8 @@
 #include "testsupport.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QTimer>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
@@ -90,7 +92,14 @@ TEST(RealDisplay, statusBoxIsOnScreenWithItsTextWhileThePictureIsPrinted)
         onScreen = formStatus->screen()->grabWindow(0, at.x(), at.y(), formStatus->width(), formStatus->height()).toImage();
         drawn = formStatus->grab().toImage();
     };
-    dialogs.printAnswer = [&] { return std::make_unique<ForwardingJob>(job); };
+    dialogs.printAnswer = [&] {
+        // A print dialog comes and goes first, as a person answers it.
+        QDialog printDialog(viewer.get());
+        printDialog.resize(400, 300);
+        QTimer::singleShot(300, &printDialog, &QDialog::accept);
+        printDialog.exec();
+        return std::make_unique<ForwardingJob>(job);
+    };
     testsupport::click(viewer->bImprimir);
 
     ASSERT_TRUE(job.ended) << dialogs.texts().join(QLatin1Char('|')).toStdString();
