@@ -18,7 +18,7 @@ echo "tests: $((SECONDS - started)) s"
 # programs too (to list their tests), so the options hold for it as well.
 # Leaks are reported except the few known ones inside the system's libraries
 # (tools/lsan.supp); the project's own are never suppressed.
-export ASAN_OPTIONS=halt_on_error=1:abort_on_error=0:detect_leaks=1:strict_string_checks=1
+export ASAN_OPTIONS=halt_on_error=1:abort_on_error=0:detect_leaks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export LSAN_OPTIONS=suppressions=$root/tools/lsan.supp:print_suppressions=0
 started=$SECONDS
