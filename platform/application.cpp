@@ -80,6 +80,13 @@ void clearTerminateRequest()
     terminateAsked = false;
 }
 
+void writeToStandardError(const QString& message)
+{
+    const QByteArray line = (message + QLatin1Char('\n')).toLocal8Bit();
+    std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+    std::fflush(stderr);
+}
+
 QString missingDisplayMessage(int argc, char** argv)
 {
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS) && !defined(Q_OS_ANDROID)

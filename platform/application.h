@@ -26,6 +26,10 @@ void requestTerminate();
 bool terminateRequested();
 void clearTerminateRequest();
 
+// Writes a message and a line break to standard error, for where a message
+// box may not be readable.
+void writeToStandardError(const QString& message);
+
 // Why no window can be opened here, in one line with what to do about it; empty
 // when a display is available. Checked before the application object exists,
 // because Qt ends the process when its platform plugin finds no display.

@@ -4,8 +4,11 @@
 #include "printing.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QSettings>
 
 namespace platform {
 namespace {
@@ -22,6 +25,41 @@ QString qtFilter(const QString& filter)
     return filters.join(QStringLiteral(";;"));
 }
 
+// Qt's file dialog keeps its history, last folder and view in the user's
+// configuration ("QtProject.conf") whenever one is destroyed, whatever the
+// program asks; the program keeps no settings and writes nothing but what the
+// user exports. So Qt's user settings are given a folder that can never be
+// made (a folder inside a device file): they read as empty and are never
+// written. (On Unix the native settings format is a file like the INI one.)
+void keepNoSettings()
+{
+    const QString nowhere = QStringLiteral("/dev/null/settings");
+    for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, nowhere);
+}
+
+// Qt's save dialog takes a name in a folder that does not exist, and the
+// write fails afterwards; this one asks for an existing folder instead.
+class SaveDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+    void accept() override
+    {
+        const QStringList chosen = selectedFiles();
+        if (!chosen.isEmpty()) {
+            const QFileInfo file(chosen.first());
+            if (!file.isDir() && !file.absoluteDir().exists()) {
+                QMessageBox::warning(this, title,
+                                     QDir::toNativeSeparators(file.absolutePath())
+                                         + QStringLiteral("\nA pasta não existe. Verifique se o nome está correto."));
+                return;
+            }
+        }
+        QFileDialog::accept();
+    }
+};
+
 class RealDialogs : public DialogHandler {
 public:
     void messageBox(QWidget* owner, const QString& caption, const QString& text, MessageIcon icon) override
@@ -34,7 +72,15 @@ public:
 
     std::optional<QString> saveFileName(QWidget* owner, const SaveDialogOptions& options) override
     {
-        QFileDialog dialog(owner, QString(), options.initialFolder, qtFilter(options.filter));
+        keepNoSettings();
+        SaveDialog dialog(owner);
+        // Qt's own dialog, which checks the folder above; a desktop's dialog
+        // would keep its own list of recent files. Chosen before anything
+        // else is set, or it would not take effect.
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        if (!options.initialFolder.isEmpty())
+            dialog.setDirectory(options.initialFolder);
+        dialog.setNameFilter(qtFilter(options.filter));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setDefaultSuffix(options.defaultExtension);
@@ -43,7 +89,12 @@ public:
         return dialog.selectedFiles().first();
     }
 
-    std::unique_ptr<PrintJob> printDialog(QWidget* owner) override { return runPrintDialog(owner); }
+    std::unique_ptr<PrintJob> printDialog(QWidget* owner) override
+    {
+        // The print dialog offers a file dialog for printing to a file.
+        keepNoSettings();
+        return runPrintDialog(owner);
+    }
 };
 
 RealDialogs realDialogs;

@@ -7,15 +7,19 @@
 #include "paths.h"
 
 #include <QBuffer>
+#include <QAbstractTextDocumentLayout>
 #include <QDir>
+#include <QFontMetricsF>
 #include <QImageReader>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextLayout>
 #include <utility>
 #include <vector>
 
@@ -90,10 +94,61 @@ void scaleWrittenFontSizes(QTextDocument& document)
     }
 }
 
+// Where the document has drawn the picture at a position, in document
+// coordinates: as wide as the character, standing on the line's baseline (or
+// placed by its vertical alignment).
+std::optional<QRectF> imageBoxAt(const QTextDocument& document, int position)
+{
+    const QTextBlock block = document.findBlock(position);
+    const QTextLayout* layout = block.layout();
+    if (!block.isValid() || !layout)
+        return std::nullopt;
+    const int inBlock = position - block.position();
+    const QTextLine line = layout->lineForTextPosition(inBlock);
+    if (!line.isValid())
+        return std::nullopt;
+    QTextImageFormat image;
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        if (fragment.contains(position))
+            image = fragment.charFormat().toImageFormat();
+    }
+    if (!image.isValid())
+        return std::nullopt;
+    const qreal width = line.cursorToX(inBlock + 1) - line.cursorToX(inBlock);
+    QSizeF size(width, image.height());
+    if (size.height() <= 0) {
+        const QVariant resource = document.resource(QTextDocument::ImageResource, QUrl(image.name()));
+        QSizeF natural = resource.value<QImage>().size();
+        if (natural.isEmpty())
+            natural = resource.value<QPixmap>().size();
+        size.setHeight(natural.width() > 0 ? natural.height() * width / natural.width() : line.ascent());
+    }
+    // The block's box starts where its layout does, in document coordinates.
+    const QPointF origin = document.documentLayout()->blockBoundingRect(block).topLeft();
+    const qreal lineTop = origin.y() + line.y();
+    qreal top = lineTop + line.ascent() - size.height();
+    switch (image.verticalAlignment()) {
+    case QTextCharFormat::AlignMiddle:
+        top = lineTop + line.ascent() - (size.height() + QFontMetricsF(image.font()).xHeight() / 2) / 2;
+        break;
+    case QTextCharFormat::AlignTop:
+        top = lineTop;
+        break;
+    case QTextCharFormat::AlignBottom:
+        top = lineTop + line.height() - size.height();
+        break;
+    default:
+        break;
+    }
+    return QRectF(QPointF(origin.x() + line.cursorToX(inBlock), top), size);
+}
+
 }  // namespace
 
 HtmlView::HtmlView(QWidget* parent)
     : QTextBrowser(parent)
+    , sideMargin_(kSideMargin)
 {
     setOpenLinks(false);
     setOpenExternalLinks(false);
@@ -133,9 +188,12 @@ void HtmlView::setHotSpotHandler(HotSpotHandler handler)
 void HtmlView::loadFromString(const QString& html)
 {
     pressedAnchor_.clear();
+    // Single-quoted attribute values have their entities decoded like the
+    // other forms only once they are written in double quotes.
+    const QString text = withDoubleQuotedAttributes(html);
     // Form controls are left out: the document keeps nothing that would let
     // its plain-text form leave them out later.
-    const QString prepared = withoutFormControls(html);
+    const QString prepared = withoutFormControls(text);
     refuseBeyondLimits(prepared);
     {
         // Loading, the font sizes and the margins change the document in
@@ -148,6 +206,7 @@ void HtmlView::loadFromString(const QString& html)
         applyPageFormat();
         edit.endEditBlock();
     }
+    findLinkedImages(text);
     QTextCursor start(document());
     setTextCursor(start);
     verticalScrollBar()->setValue(0);
@@ -162,6 +221,12 @@ void HtmlView::refuseBeyondLimits(const QString& html)
         return;
     clear();
     throw Error(reason);
+}
+
+void HtmlView::setSideMargins(int pixels)
+{
+    sideMargin_ = pixels;
+    applyPageFormat();
 }
 
 int HtmlView::selLength() const
@@ -193,7 +258,7 @@ QVariant HtmlView::loadResource(int type, const QUrl& name)
 void HtmlView::mousePressEvent(QMouseEvent* event)
 {
     hotSpotJustClicked_ = false;
-    pressedAnchor_ = event->button() == Qt::LeftButton ? anchorAt(event->position().toPoint()) : QString();
+    pressedAnchor_ = event->button() == Qt::LeftButton ? hotSpotAt(event->position().toPoint()).target : QString();
     QTextBrowser::mousePressEvent(event);
 }
 
@@ -203,9 +268,11 @@ void HtmlView::mouseReleaseEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton)
         return;
     QString target = std::exchange(pressedAnchor_, QString());
+    const HotSpot released = hotSpotAt(event->position().toPoint());
     // A drag that selected text is a selection, not a click on the link.
-    if (target.isEmpty() || textCursor().hasSelection() || anchorAt(event->position().toPoint()) != target)
+    if (target.isEmpty() || textCursor().hasSelection() || released.target != target)
         return;
+    target += released.position;
     // A target wrapped inside its quotes is one target.
     target.remove(QLatin1Char('\r'));
     target.remove(QLatin1Char('\n'));
@@ -227,7 +294,7 @@ void HtmlView::mouseDoubleClickEvent(QMouseEvent* event)
 void HtmlView::mouseMoveEvent(QMouseEvent* event)
 {
     QTextBrowser::mouseMoveEvent(event);
-    const bool overLink = !anchorAt(event->position().toPoint()).isEmpty();
+    const bool overLink = !hotSpotAt(event->position().toPoint()).target.isEmpty();
     if (overLink != overLink_) {
         overLink_ = overLink;
         viewport()->setCursor(overLink ? cursors::cursorOf(cursors::Hand) : QCursor(Qt::ArrowCursor));
@@ -242,12 +309,88 @@ bool HtmlView::eventFilter(QObject* watched, QEvent* event)
     return QTextBrowser::eventFilter(watched, event);
 }
 
+HtmlView::HotSpot HtmlView::hotSpotAt(QPoint point) const
+{
+    if (const std::optional<HotSpot> image = linkedImageAt(point))
+        return *image;
+    return HotSpot{anchorAt(point), QString()};
+}
+
+// The document keeps neither maps nor the attributes that use them, so the
+// pictures are paired with the <img> tags of the text: the pictures come in
+// the order of the text, each with the next tag of the same source (a tag
+// the document left out is passed over).
+void HtmlView::findLinkedImages(const QString& html)
+{
+    linkedImages_.clear();
+    imageMaps_.clear();
+    if (!html.contains(QLatin1String("usemap"), Qt::CaseInsensitive)
+        && !html.contains(QLatin1String("ismap"), Qt::CaseInsensitive))
+        return;
+    const HtmlImageLinks links = scanImageLinks(html);
+    imageMaps_ = links.maps;
+    qsizetype next = 0;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.charFormat().isImageFormat())
+                continue;
+            const QString source = fragment.charFormat().toImageFormat().name();
+            for (int k = 0; k < fragment.length(); ++k) {
+                qsizetype match = next;
+                while (match < links.images.size() && links.images[match].source != source)
+                    ++match;
+                if (match == links.images.size())
+                    continue;
+                next = match + 1;
+                const HtmlImageTag& tag = links.images[match];
+                if (tag.isMap || !tag.useMap.isEmpty())
+                    linkedImages_.emplace(fragment.position() + k, tag);
+            }
+        }
+    }
+}
+
+std::optional<HtmlView::HotSpot> HtmlView::linkedImageAt(QPoint point) const
+{
+    if (linkedImages_.empty())
+        return std::nullopt;
+    const QPointF at = QPointF(point) + QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    const int hit = document()->documentLayout()->hitTest(at, Qt::ExactHit);
+    if (hit < 0)
+        return std::nullopt;
+    // The hit is the nearer edge of the character, so the picture may start there or just before.
+    for (const int position : {hit, hit - 1}) {
+        const auto found = linkedImages_.find(position);
+        if (found == linkedImages_.end())
+            continue;
+        const std::optional<QRectF> box = imageBoxAt(*document(), position);
+        if (!box || !box->contains(at))
+            continue;
+        const QPoint inside((at - box->topLeft()).toPoint());
+        const HtmlImageTag& image = found->second;
+        const auto map = imageMaps_.constFind(image.useMap);
+        if (!image.useMap.isEmpty() && map != imageMaps_.constEnd()) {
+            // Outside every area the picture is what it is without its map.
+            if (const ImageMapArea* area = areaAt(*map, inside))
+                return HotSpot{area->href, QString()};
+        }
+        if (image.isMap) {
+            const QString target = anchorAt(point);
+            if (!target.isEmpty())
+                return HotSpot{target, QStringLiteral("?%1,%2").arg(inside.x()).arg(inside.y())};
+        }
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
 void HtmlView::applyPageFormat()
 {
     QTextFrame* root = document()->rootFrame();
     QTextFrameFormat format = root->frameFormat();
-    format.setLeftMargin(kSideMargin);
-    format.setRightMargin(kSideMargin);
+    format.setLeftMargin(sideMargin_);
+    format.setRightMargin(sideMargin_);
     format.setTopMargin(kTopBottomMargin);
     format.setBottomMargin(kTopBottomMargin);
     root->setFrameFormat(format);

@@ -9,8 +9,12 @@
 // folder, names matched ignoring case and "\" taken as a folder separator,
 // because the texts were written on a file system that works that way.
 
+#include "imagemaps.h"
+
 #include <QTextBrowser>
 #include <functional>
+#include <map>
+#include <optional>
 
 namespace platform {
 
@@ -31,6 +35,10 @@ public:
     // an Error with the reason.
     void loadFromString(const QString& html);
 
+    // Blank pixels left and right of the text (10 unless set); the text is
+    // laid out in what the layout width leaves between them.
+    void setSideMargins(int pixels);
+
     int selLength() const;
     // Keeps the selection's start and sets its length (0: nothing selected).
     void setSelLength(int length);
@@ -47,9 +55,24 @@ protected:
 
 private:
     void refuseBeyondLimits(const QString& html);
+    // A link under a point of the viewport: its target and, for a picture
+    // with ismap, the "?x,y" of the point in the picture.
+    struct HotSpot {
+        QString target;
+        QString position;
+    };
+    HotSpot hotSpotAt(QPoint point) const;
+    // Pictures of the text that are links of their own (Image maps).
+    void findLinkedImages(const QString& html);
+    std::optional<HotSpot> linkedImageAt(QPoint point) const;
+
     void applyPageFormat();
     void reserveScrollBarWidth();
 
+    int sideMargin_;
+    // Document position of each picture with a map or ismap -> its tag.
+    std::map<int, HtmlImageTag> linkedImages_;
+    QHash<QString, QList<ImageMapArea>> imageMaps_;
     HotSpotHandler hotSpotHandler_;
     QString pressedAnchor_;
     bool hotSpotJustClicked_ = false;

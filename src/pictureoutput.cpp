@@ -232,11 +232,17 @@ void drawLegends(platform::Canvas& canvas, const QRect& target, const TLinks& li
 
 QImage RenderPictureForExport(const QImage& picture, const TLinks& links, bool legends)
 {
-    if (picture.isNull())
-        throw platform::Error(QStringLiteral("No picture to render"));
     // Drawn in 32 bits, where Qt paints fastest, and handed over in the
-    // 24 bits the JPEG encoder and the clipboard take.
-    QImage bitmap = stretched(picture, kExportSize);
+    // 24 bits the JPEG encoder and the clipboard take. A zero-byte picture
+    // file holds no picture: stretching it draws nothing on the blank bitmap,
+    // and the legends go over that as over any picture.
+    QImage bitmap;
+    if (picture.isNull()) {
+        bitmap = QImage(kExportSize, QImage::Format_RGB32);
+        bitmap.fill(Qt::white);
+    } else {
+        bitmap = stretched(picture, kExportSize);
+    }
     if (legends) {
         QPainter painter(&bitmap);
         platform::PainterCanvas canvas(painter);

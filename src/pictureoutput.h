@@ -16,7 +16,8 @@ class PrintJob;
 constexpr QSize kExportSize{1024, 768};
 
 // The picture stretched onto a 24-bit 1024x768 bitmap (whatever its
-// proportions), with the legends drawn when `legends` is set. Draws HitBoxes,
+// proportions), with the legends drawn when `legends` is set; a null picture
+// (a zero-byte file) leaves the bitmap white under them. Draws HitBoxes,
 // so the caller redraws the screen afterwards.
 //
 // A picture at least twice the bitmap's size each way is averaged: each

@@ -24,6 +24,9 @@ void SetUpPrintView(platform::HtmlView& view)
     // its size; a fixed wrapping width holds also while it is hidden.
     view.setLineWrapMode(QTextEdit::FixedPixelWidth);
     view.setLineWrapColumnOrWidth(kPrintViewLayoutWidth);
+    // The whole layout width is for the text: page margins there would make
+    // the lines 20 pixels shorter than the printed form expects.
+    view.setSideMargins(0);
 }
 
 QStringList PrintedLines(const QString& title, const QStringList& bodyLines)

@@ -363,9 +363,11 @@ void PictureView::mousePressEvent(QMouseEvent* event)
         onMouseDown(event->position().toPoint().x(), event->position().toPoint().y());
 }
 
-void PictureView::mouseDoubleClickEvent(QMouseEvent*)
+void PictureView::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    // The second press of a double click has already come as a press.
+    // The second press of a double click comes as this event alone, not as a
+    // press: it is a press all the same, so a legend it lands on is followed.
+    mousePressEvent(event);
 }
 
 // ---- TformImg ------------------------------------------------------------

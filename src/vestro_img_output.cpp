@@ -9,6 +9,7 @@
 #include "pictureoutput.h"
 #include "printing.h"
 #include "vestro_status.h"
+#include "windowpaint.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -74,7 +75,8 @@ void TformImg::bImprimirClick()
             return;
         if (shown) {
             formStatus->lStatus->setText(QStringLiteral("Aguarde. Imprimindo..."));
-            formStatus->show();
+            // On screen and painted before the job holds the thread.
+            platform::showPainted(formStatus);
         } else {
             formStatus->close();
         }
@@ -82,7 +84,7 @@ void TformImg::bImprimirClick()
     try {
         setEnabled(false);
         showStatus(true);
-        // Once, so the status box paints before the long wait.
+        // Once, so anything else waiting is drawn before the long wait too.
         QCoreApplication::processEvents();
         restoringScreenBoxes(*this, [&] {
             // The page's own resolution decides how many of the file's

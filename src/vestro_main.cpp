@@ -185,8 +185,16 @@ void TformVestro::buildLeftPanel()
     Topicos->viewport()->installEventFilter(this);
     layout->addWidget(Topicos, 1);
 
-    connect(Topicos, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem* current) { platform::guarded([&] { TopicosChange(current); }); });
+    connect(Topicos, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current) {
+        // Getting the focus with nothing current, the tree makes its first
+        // node current without selecting it; the node whose text is shown is
+        // the highlighted one, as after a click.
+        if (current && !current->isSelected()) {
+            Topicos->clearSelection();
+            current->setSelected(true);
+        }
+        platform::guarded([&] { TopicosChange(current); });
+    });
 }
 
 void TformVestro::buildClientPanel()
@@ -233,7 +241,8 @@ void TformVestro::buildClientPanel()
 
     scroll = new QScrollArea(pItems);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A thumbnail wider than the pane must still be reachable.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setWidgetResizable(false);
     paint(scroll->viewport(), Qt::white);
     scroll->hide();
@@ -323,6 +332,9 @@ void TformVestro::FormCreate()
     }
 
     if (ScreenColorCount(this) <= kFewestColors) {
+        // Qt cannot paint on a display of so few colours (the box comes out
+        // black), so the message goes to standard error as well.
+        platform::writeToStandardError(kLowColorMessage);
         platform::showMessage(this, kLowColorMessage, platform::MessageIcon::Error);
         platform::requestTerminate();
         return;

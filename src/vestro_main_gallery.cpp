@@ -114,12 +114,14 @@ void TformVestro::ArrangeThumbnails()
     }
     const std::vector<ThumbnailSpot> spots = LayoutThumbnails(sizes, kCaptionHeight, scroll->width());
 
+    int right = 0;
     int bottom = 0;
     size_t spot = 0;
     for (const TThumb& thumb : Thumbs) {
         if (!thumb.Image)
             continue;
         thumb.Image->move(spots[spot].image);
+        right = std::max(right, thumb.Image->geometry().right() + 1);
         bottom = std::max(bottom, thumb.Image->geometry().bottom() + 1);
         if (thumb.Caption) {
             thumb.Caption->move(spots[spot].caption);
@@ -127,9 +129,9 @@ void TformVestro::ArrangeThumbnails()
         }
         ++spot;
     }
-    // No horizontal scrolling: the gallery is as wide as the visible pane and
-    // as high as its lowest caption.
-    scroll->widget()->resize(scroll->viewport()->width(), bottom);
+    // The gallery is as wide as the visible pane, or as its widest row where
+    // a thumbnail is wider than the pane, and as high as its lowest caption.
+    scroll->widget()->resize(std::max(scroll->viewport()->width(), right), bottom);
 }
 
 bool TformVestro::MoveThumbnailFocus(int key)

@@ -308,6 +308,25 @@ TEST_F(Gallery, showsMoreThanAHundredPictures)
     EXPECT_TRUE(last.Caption->visibleRegion().boundingRect().isValid());
 }
 
+// The pane once had no horizontal scroll bar, so the right part of a
+// thumbnail wider than the pane could never be seen.
+TEST_F(Gallery, aThumbnailWiderThanThePaneCanBeScrolledTo)
+{
+    content.picture(QStringLiteral("panorama"), QStringLiteral("Panorama"), QSize(900, 90));
+    setPictures(u(u"Mapas"), {QStringLiteral("panorama")});
+    open();
+    showGallery(u(u"Mapas"));
+    ASSERT_TRUE(dialogs.messages.empty());
+    const TThumb& wide = form->Thumbs.at(0);
+    ASSERT_GT(wide.Image->width(), form->scroll->viewport()->width());
+
+    QScrollBar* bar = form->scroll->horizontalScrollBar();
+    EXPECT_TRUE(bar->isVisible());
+    bar->setValue(bar->maximum());
+    const QRect seen = wide.Image->visibleRegion().boundingRect();
+    EXPECT_EQ(seen.right(), wide.Image->width() - 1);
+}
+
 TEST_F(Gallery, resizingReflowsTheGalleryAndScrollsBackToTheTop)
 {
     QStringList names;

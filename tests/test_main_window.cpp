@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFocusEvent>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -261,6 +262,26 @@ TEST_F(MainWindow, colourCheckFailsAtEightBitsPerPixelOrFewer)
     }
 }
 
+// On a display of 256 colours or fewer Qt paints the message box black, so
+// the message was unreadable; it also goes to standard error, and the
+// program still ends.
+TEST_F(MainWindow, colourCheckFailureAlsoWritesTheMessageToStandardError)
+{
+    for (const int bitsPerPixel : {8, 16}) {
+        SCOPED_TRACE(bitsPerPixel);
+        const bool fails = bitsPerPixel == 8;
+        platform::clearTerminateRequest();
+        platform::setDisplayColorsOverride(platform::DisplayColors{bitsPerPixel, 0});
+        dialogs.messages.clear();
+        testing::internal::CaptureStderr();
+        open();
+        const QString written = QString::fromLocal8Bit(testing::internal::GetCapturedStderr());
+        EXPECT_EQ(written.contains(kLowColorMessage + QLatin1Char('\n')), fails) << written.toStdString();
+        EXPECT_EQ(platform::terminateRequested(), fails);
+        EXPECT_EQ(dialogs.messages.size(), fails ? 1u : 0u);
+    }
+}
+
 // The hand is installed after the colour check; a missing textos.txt ends the
 // creation before it.
 TEST_F(MainWindow, theHandCursorIsInstalledOnlyWhenCreationGetsThatFar)
@@ -469,6 +490,23 @@ TEST_F(MainWindow, topicoAnteriorWalksBackWithoutAddingToTheHistory)
     EXPECT_EQ(form->Topicos->currentItem(), root(u(u"Rios")));
     EXPECT_TRUE(form->TopicHistory.isEmpty());
     EXPECT_TRUE(form->bBack->isHidden());
+}
+
+// On getting the focus with nothing current, the tree makes its first node
+// current; that showed the node's text but left the node unhighlighted.
+TEST_F(MainWindow, theNodeTheTreeMakesCurrentOnGettingTheFocusIsHighlighted)
+{
+    open().show();
+    QApplication::processEvents();
+    if (!form->Topicos->currentItem()) {
+        QFocusEvent focus(QEvent::FocusIn, Qt::TabFocusReason);
+        QApplication::sendEvent(form->Topicos, &focus);
+    }
+    QTreeWidgetItem* first = form->Topicos->topLevelItem(0);
+    ASSERT_EQ(form->Topicos->currentItem(), first);
+    EXPECT_EQ(form->pTitulo->text(), first->text(0));
+    EXPECT_TRUE(first->isSelected());
+    EXPECT_EQ(form->Topicos->selectedItems(), QList<QTreeWidgetItem*>{first});
 }
 
 TEST_F(MainWindow, aMouseButtonInTheTreeClearsTheHistoryButKeysDoNot)

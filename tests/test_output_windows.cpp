@@ -22,7 +22,9 @@
 #include <QClipboard>
 #include <QDir>
 #include <QLabel>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 #include <QTextDocument>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -237,6 +239,44 @@ TEST_F(ViewerOutput, copy_putsThe1024x768BitmapOnTheClipboardAndSaysSo)
     expectScreenBoxes();
 }
 
+// A zero-byte picture file holds an empty picture: "Exportar" and "Copiar"
+// stretch nothing onto the white 1024x768 bitmap and draw the legends as the
+// switch says. They once refused with a message in English.
+TEST_F(ViewerOutput, zeroBytePicture_exportsAndCopiesTheLegendsOnABlankBitmap)
+{
+    testsupport::writeFile(content.path(QStringLiteral("img/empty.jpg")), QByteArray());
+    content.write(QStringLiteral("img/empty.txt"),
+                  {QStringLiteral("BaseRes=1000,500"), QStringLiteral("Titulo=Vazia"), QStringLiteral("{"),
+                   QStringLiteral("Text=        "), QStringLiteral("LinkTo=wide"), QStringLiteral("TextCenter=250,125"),
+                   QStringLiteral("}")});
+    form->ImageName = QStringLiteral("empty");
+    form->FormShow();
+    ASSERT_TRUE(form->PictureSize().isEmpty());
+
+    for (const bool legends : {true, false}) {
+        SCOPED_TRACE(legends);
+        form->cbLegendas->setChecked(legends);
+        dialogs.messages.clear();
+        const QString path = content.root() + QStringLiteral("vazia%1.jpg").arg(legends);
+        dialogs.saveAnswer = path;
+        click(form->bExportar);
+        EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+        platform::JpegImage written;
+        written.loadFromFile(path);
+        ASSERT_EQ(written.bitmap().size(), QSize(1024, 768));
+        EXPECT_TRUE(near(written.bitmap().pixelColor(20, 20), Qt::white, 8));
+        EXPECT_TRUE(near(written.bitmap().pixelColor(256, 192), legends ? kAqua : QColor(Qt::white), 40));
+
+        QGuiApplication::clipboard()->clear();
+        click(form->bCopiar);
+        const QImage copied = QGuiApplication::clipboard()->image();
+        ASSERT_EQ(copied.size(), QSize(1024, 768));
+        EXPECT_EQ(copied.pixelColor(20, 20), QColor(Qt::white));
+        EXPECT_EQ(copied.pixelColor(256, 192), legends ? kAqua : QColor(Qt::white));
+        EXPECT_EQ(dialogs.texts(), QStringList{kCopied});
+    }
+}
+
 TEST_F(ViewerOutput, print_fitsThePictureToThePageWithTheStatusBoxShown)
 {
     RecordingPrintJob job(QSize(4800, 6600));
@@ -352,6 +392,20 @@ TEST_F(TextOutput, printView_isSetUpForPrinting)
     EXPECT_EQ(view->font().family(), QStringLiteral("Times New Roman"));
     EXPECT_EQ(view->font().pointSize(), 6);
     EXPECT_EQ(view->document()->textWidth(), 617);
+}
+
+// The layout width once held the view's 10 + 10 pixels of page margin, so
+// the lines to print wrapped at 597 pixels.
+TEST_F(TextOutput, printView_wrapsParagraphsAtTheWhole617Pixels)
+{
+    platform::HtmlView* view = form->htmlPrint;
+    view->loadFromString(QStringLiteral("<p>") + QStringLiteral("ab cd ef gh ").repeated(200) + QStringLiteral("</p>"));
+    const QTextBlock block = view->document()->firstBlock();
+    ASSERT_GT(block.layout()->lineCount(), 2);
+    const QTextLine line = block.layout()->lineAt(0);
+    EXPECT_EQ(line.width(), 617);
+    EXPECT_GT(line.naturalTextWidth(), 600);
+    EXPECT_LE(line.naturalTextWidth(), 617);
 }
 
 TEST_F(TextOutput, print_printsTitleBlankLineAndTheTextLines)

@@ -288,8 +288,10 @@ TEST_F(TextFiles, readsTheJoinedFormAsReadingLinesAndJoiningThemWould)
         QByteArray("a\r\r\n\n\n"),
         QByteArray("\n"),
         QByteArray("\r"),
-        QByteArray("[A]\r\n<p>x</p>\r\n\0[B]\r\n", 23),
-        QByteArray("a\r\n\0", 4),
+        // Sized by the literal itself: a count written by hand once read a
+        // byte past its end.
+        QByteArrayLiteral("[A]\r\n<p>x</p>\r\n\0[B]\r\n"),
+        QByteArrayLiteral("a\r\n\0"),
         QByteArray("\xC1gua \x80\r\n\xFF"),
     };
     int n = 0;

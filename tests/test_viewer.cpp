@@ -367,6 +367,32 @@ TEST_F(ViewerTest, linkedLegend_opensItsPictureAndImagemAnteriorComesBack)
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
+// The second press of a double click arrives as the double-click event
+// alone; it once did nothing, so a linked legend that opened a picture with
+// another linked legend at the same place was followed once, not twice.
+TEST_F(ViewerTest, doubleClickOnLinkedLegendsAtTheSamePlace_followsBoth)
+{
+    const QSize size(1000, 500);
+    addPicture(QStringLiteral("first"), size, QStringLiteral("Primeira"),
+               {{QStringLiteral("Adiante"), QStringLiteral("second"), QPoint(250, 125)}});
+    addPicture(QStringLiteral("second"), size, QStringLiteral("Segunda"),
+               {{QStringLiteral("Adiante"), QStringLiteral("third"), QPoint(250, 125)}});
+    addPicture(QStringLiteral("third"), size, QStringLiteral("Terceira"), {});
+    TformImg& viewer = open(QStringLiteral("first"));
+    const QPoint at = centreOf(HitBoxes[0]);
+
+    // What the platform delivers to a widget for a double click.
+    sendMouse(viewer.iFigura, QEvent::MouseButtonPress, at);
+    sendMouse(viewer.iFigura, QEvent::MouseButtonRelease, at);
+    EXPECT_EQ(viewer.ImageName, QStringLiteral("second"));
+    sendMouse(viewer.iFigura, QEvent::MouseButtonDblClick, at);
+    sendMouse(viewer.iFigura, QEvent::MouseButtonRelease, at);
+
+    EXPECT_EQ(viewer.ImageName, QStringLiteral("third"));
+    EXPECT_EQ(viewer.History, (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
+    EXPECT_EQ(viewer.lTitulo->text(), QStringLiteral("Terceira"));
+}
+
 TEST_F(ViewerTest, historyKeepsTheLatestHundredPictures)
 {
     // p0 -> p1 -> ... -> p101, one linked legend each.
