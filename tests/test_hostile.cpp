@@ -277,7 +277,7 @@ const std::vector<HostilePicture>& hostilePictures()
          [] { return claimingSize(encodeFlat(16, 16, true, true), 16000, 8000); },
          "Memória insuficiente: a imagem de 16000x8000 pixels pede"},
         {"4096x4096With191Scans", [] { return encodeFlat(4096, 4096, false, false, oneScanPerCoefficient()); },
-         "Imagem com varreduras demais (mais de 64)"},
+         "Imagem com varreduras demais (mais de 32)"},
     };
     return pictures;
 }
