@@ -9,6 +9,8 @@
 #include <QBuffer>
 #include <QAbstractTextDocumentLayout>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QImageReader>
 #include <QMouseEvent>
@@ -37,16 +39,48 @@ constexpr int kTopBottomMargin = 5;
 constexpr qsizetype kTextPictureFileLimit = qsizetype(16) << 20;
 constexpr int kTextPictureMegabytes = 128;
 
+// What a picture that is not loaded shows: the small broken-image picture,
+// as encoded bytes. Given no picture, the document tries to read the file
+// by its name itself, wherever it is and whatever it is (a FIFO blocks it);
+// so a name under which something exists gets this instead. A name under
+// which nothing exists gets no picture, which shows the same.
+QVariant brokenPicture()
+{
+    static const QByteArray bytes = [] {
+        QFile icon(QStringLiteral(":/qt-project.org/styles/commonstyle/images/file-16.png"));
+        if (icon.open(QIODevice::ReadOnly))
+            return icon.readAll();
+        QImage blank(16, 16, QImage::Format_ARGB32);
+        blank.fill(Qt::transparent);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        blank.save(&buffer, "PNG");
+        return png;
+    }();
+    return QVariant(bytes);
+}
+
+// Whether the document's own reader would find a file under the name as
+// written, relative to the process's current folder.
+bool namesAFileAsWritten(const QUrl& name)
+{
+    for (const QString& written : {name.toString(), name.path(QUrl::FullyDecoded), name.toLocalFile()}) {
+        const QFileInfo info(written);
+        if (!written.isEmpty() && (info.exists() || info.isSymLink()))
+            return true;
+    }
+    return false;
+}
+
 // A resource of the text: only pictures, and only from inside the content
-// folder, the image folder's parent ("../prev/x.jpg" is a thumbnail). An
-// empty answer rather than none for anything refused: given none, the
-// document would read the file itself, wherever it is and whatever it is.
-// An empty picture shows as the document's small broken-image picture.
+// folder, the image folder's parent ("../prev/x.jpg" is a thumbnail). Any
+// other resource is empty, so that the document never reads a file itself.
 QVariant contentResource(int type, const QUrl& name)
 {
     if (type != QTextDocument::ImageResource)
         return QVariant(QByteArray(""));
-    const QVariant nothing = QVariant(QImage());
+    const QVariant nothing = namesAFileAsWritten(name) ? brokenPicture() : QVariant();
     const QString path = imageReferenceFile(name, QDir::currentPath());
     if (path.isEmpty())
         return nothing;

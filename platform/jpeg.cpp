@@ -37,7 +37,7 @@ namespace {
 // file with hundreds of scans would take seconds.
 constexpr qint64 kPixelLimit = qint64(1) << 27;          // 134 million pixels
 constexpr qint64 kDecodeMemoryLimit = qint64(512) << 20;  // bitmap plus coefficients
-constexpr int kScanLimit = 64;                           // real files have about ten
+constexpr int kScanLimit = 32;                           // real files have about ten
 
 // libjpeg reports errors through a callback that must not return. It jumps
 // back to the C++ frame that made the call, which then throws; an exception

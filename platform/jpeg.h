@@ -14,7 +14,7 @@
 // a decode that needs more than 512 MB (the bitmap, and for a progressive
 // file the coefficients of the whole picture, which the library keeps at
 // full resolution whatever the scale), and while decoding when it has more
-// than 64 scans.
+// than 32 scans.
 //
 // A picture far larger than the screen can also be decoded reduced (the DCT
 // scaled by 1/8 .. 8/8), which costs a fraction of a full decode; the file's

@@ -277,7 +277,7 @@ const std::vector<HostilePicture>& hostilePictures()
          [] { return claimingSize(encodeFlat(16, 16, true, true), 16000, 8000); },
          "Memória insuficiente: a imagem de 16000x8000 pixels pede"},
         {"4096x4096With191Scans", [] { return encodeFlat(4096, 4096, false, false, oneScanPerCoefficient()); },
-         "Imagem com varreduras demais (mais de 64)"},
+         "Imagem com varreduras demais (mais de 32)"},
     };
     return pictures;
 }
@@ -379,6 +379,7 @@ TEST_F(Confinement, textPicturesLoadFromInsideTheContentFolderOnly)
     QDir::setCurrent(content.path(QStringLiteral("img")));
     platform::HtmlView view;
     view.resize(400, 300);
+    view.show();
     struct Case {
         QString reference;
         QSize size;  // 0x0: nothing loaded
@@ -405,14 +406,22 @@ TEST_F(Confinement, textPicturesLoadFromInsideTheContentFolderOnly)
         expectCheap([&] {
             view.loadFromString(QStringLiteral("<p><img src=\"") + c.reference + QStringLiteral("\"></p>"));
             view.document()->size();
+            view.grab();  // painting loads the pictures too
             resource = view.document()->resource(QTextDocument::ImageResource, QUrl(c.reference));
         });
-        EXPECT_EQ(resource.value<QImage>().size(), c.size.isValid() ? c.size : QSize(0, 0));
+        // A refused name shows the small broken-image picture or nothing,
+        // never the file.
+        const QSize loaded = resource.value<QImage>().size();
+        if (c.size.isValid())
+            EXPECT_EQ(loaded, c.size);
+        else
+            EXPECT_TRUE(loaded == QSize(0, 0) || loaded == QSize(16, 16)) << loaded.width() << "x" << loaded.height();
     }
     // Style sheets are never read.
     expectCheap([&] {
         view.loadFromString(QStringLiteral("<link rel=\"stylesheet\" href=\"/dev/zero\"><p>x</p>"));
         view.document()->size();
+        view.grab();
     });
 }
 

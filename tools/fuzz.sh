@@ -3,17 +3,20 @@
 # runs each for the given time.
 #
 #   tools/fuzz.sh [seconds per target] [target...]
-#   tools/fuzz.sh 300                    # both targets, five minutes each
+#   tools/fuzz.sh 600                    # every target, ten minutes each
 #   tools/fuzz.sh 60 fuzz_legends
 #
 # Corpora grow in build-fuzz/corpus/<target> (seeded from small examples
-# written here); crashing inputs land in build-fuzz/findings/<target>.
+# written here); crashing inputs land in build-fuzz/findings/<target>. The
+# JPEG and text-view targets allow a unit two minutes of wall time: a unit
+# takes about a second under the sanitizers, but libFuzzer's clock is the
+# wall clock and a loaded machine stretches it.
 set -euo pipefail
 
 seconds=${1:-300}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(fuzz_legends fuzz_index)
+[ ${#targets[@]} -eq 0 ] && targets=(fuzz_legends fuzz_index fuzz_jpeg fuzz_htmlview)
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${FUZZ_BUILD_DIR:-$root/build-fuzz}
@@ -34,6 +37,7 @@ export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-/tmp}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 status=0
 for target in "${targets[@]}"; do
+  extra=()
   corpus=$build/corpus/$target
   findings=$build/findings/$target
   mkdir -p "$corpus" "$findings"
@@ -46,10 +50,30 @@ for target in "${targets[@]}"; do
       seed "$corpus" texts 'Rios\n[Rios do Sul]\r\n<p>x</p>\r\n[Rios]\r\n<p>y</p>\r\n[\xc1gua]\r\n*\r\n'
       seed "$corpus" topics '\xe1gua\n;comment\r\n*Mapa\r\n\xc1gua\r\n\r\n[\xc1GUA]\r\nagua1\r\nagua2\r\n'
       ;;
+    fuzz_jpeg)
+      # Small real files: baseline, progressive, grey, and a header that
+      # claims a huge picture.
+      if command -v convert >/dev/null && command -v cjpeg >/dev/null; then
+        [ -e "$corpus/baseline" ] || convert -size 24x16 gradient:red-blue ppm:- | cjpeg -quality 60 >"$corpus/baseline"
+        [ -e "$corpus/progressive" ] || convert -size 40x24 gradient:green-white ppm:- | cjpeg -progressive >"$corpus/progressive"
+        [ -e "$corpus/gray" ] || convert -size 17x9 gradient: pgm:- | cjpeg -grayscale >"$corpus/gray"
+      fi
+      seed "$corpus" claims-65500 '\xff\xd8\xff\xc0\x00\x0b\x08\xff\xdc\xff\xdc\x01\x01\x11\x00\xff\xd9'
+      extra=(-timeout=120 -rss_limit_mb=2048)
+      ;;
+    fuzz_htmlview)
+      seed "$corpus" topic '<p>Texto da <b>\xe1gua</b> <a href="GOTO://Rios">rios</a><br><font size=5>x</font></p>\r\n<ul><li>a<ul><li>b</ul></ul><table border=1><tr><td>c<td>d</table>'
+      seed "$corpus" forms 'a<select><option>x</select>b<input type=text><span style="font-size:12pt">t</span><img src="../prev/x.jpg"><hr>'
+      seed "$corpus" nesting '<table><tr><td><table><tr><td><div><div><b><i>x</i></b></div></div></table></table><!-- c --><pre>p</pre>'
+      extra=(-timeout=120)
+      # Fontconfig keeps its caches for the life of the process.
+      printf 'leak:libfontconfig\n' >"$build/lsan-fontconfig.supp"
+      export LSAN_OPTIONS=suppressions=$build/lsan-fontconfig.supp
+      ;;
   esac
   echo "== $target for ${seconds}s"
   rc=0
-  "$build/fuzz/$target" -max_total_time="$seconds" -print_final_stats=1 -max_len=4096 \
+  "$build/fuzz/$target" "${extra[@]}" -max_total_time="$seconds" -print_final_stats=1 -max_len=4096 \
     -artifact_prefix="$findings/" "$corpus" >"$build/$target.log" 2>&1 || rc=$?
   grep -E '^(#[0-9]+[[:space:]]+DONE|stat::(number_of_executed_units|average_exec_per_sec|peak_rss_mb|new_units_added)|SUMMARY|fuzz_)' \
     "$build/$target.log" || true

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# CPU time, wall time and peak memory of each case of hostile content, each
+# in a fresh process capped at 3 GB of address space and 60 s, with what came
+# of it. The cases are made by tools/hostile/hostile_case.cpp, which is built
+# here against the libraries of a build folder and the headers of its tree.
+#
+#   tools/hostile-figures.sh [build folder [source tree]] [-- case...]
+#   tools/hostile-figures.sh build                 # every case
+#   tools/hostile-figures.sh build . -- fifo-text
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$root/build}" && pwd)
+tree=$(cd "${2:-$root}" && pwd)
+shift $(( $# > 2 ? 2 : $# )) || true
+[ "${1:-}" = "--" ] && shift
+cap_bytes=$((3 << 30))
+seconds=60
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+# Built in the scratch folder: the build folder may be another's to read only.
+harness=$scratch/hostile_case
+g++ -std=c++17 -O2 -fPIC $(pkg-config --cflags Qt6Widgets Qt6PrintSupport) \
+  -I"$tree/platform" -I"$tree/src" "$root/tools/hostile/hostile_case.cpp" \
+  "$build/src/libvestro_lib.a" "$build/platform/libplatform.a" \
+  $(pkg-config --libs Qt6Widgets Qt6PrintSupport) -ljpeg -o "$harness"
+
+cases=("$@")
+[ ${#cases[@]} -eq 0 ] && mapfile -t cases < <(QT_QPA_PLATFORM=offscreen "$harness" list 2>/dev/null)
+
+export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$scratch
+printf '%-40s %8s %8s %9s  %s\n' case cpu_s wall_s peak_MB outcome
+for name in "${cases[@]}"; do
+  work=$scratch/$name
+  mkdir -p "$work"
+  "$harness" make "$name" "$work"
+  rc=0
+  /usr/bin/time -f '%U %S %e %M' -o "$scratch/time" \
+    prlimit --as=$cap_bytes timeout -k 5 $seconds "$harness" "$name" "$work" >"$scratch/out" 2>&1 || rc=$?
+  read -r user sys wall peak_kb < <(tail -1 "$scratch/time")
+  outcome=$(grep -E '^(ok|refused)' "$scratch/out" | head -1 | cut -c1-90 || true)
+  [ -z "$outcome" ] && outcome="no answer (exit $rc$([ $rc -eq 124 ] && echo ', killed at the time limit'))"
+  printf '%-40s %8.2f %8.2f %9.0f  %s\n' "$name" "$(echo "$user + $sys" | bc)" "$wall" "$((peak_kb / 1024))" "$outcome"
+  rm -rf "$work"
+done
