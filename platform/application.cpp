@@ -100,8 +100,8 @@ QString missingDisplayMessage(int argc, char** argv)
     if (!qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         return QString();
     const QString program = argc > 0 ? QString::fromLocal8Bit(argv[0]) : QStringLiteral("vestro");
-    return QStringLiteral("No display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set); "
-                          "run it under a virtual X server instead: xvfb-run -a ") + program;
+    return QStringLiteral("Não há tela onde abrir a janela (nem DISPLAY nem WAYLAND_DISPLAY estão definidas); "
+                          "execute o programa numa tela virtual: xvfb-run -a ") + program;
 #else
     Q_UNUSED(argc);
     Q_UNUSED(argv);
