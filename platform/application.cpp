@@ -4,6 +4,7 @@
 
 #include "dialogs.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLibraryInfo>
@@ -117,7 +118,8 @@ void closeAfterFirstPaintWhenAsked(QWidget* window, const QString& detail)
 
 void installPortugueseTranslations()
 {
-    auto* translator = new QTranslator(qApp);
+    // Also called under a bare QCoreApplication, for --help.
+    auto* translator = new QTranslator(QCoreApplication::instance());
     if (translator->load(QStringLiteral("qtbase_pt_BR"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(translator);
     else

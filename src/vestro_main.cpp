@@ -107,6 +107,11 @@ TformVestro::TformVestro(QWidget* parent)
 
 TformVestro::~TformVestro()
 {
+    // The search goes first: its index is built on another thread from this
+    // window's content, and its event filters watch this window's panels,
+    // neither of which may outlive what they read.
+    delete Search;
+    Search = nullptr;
     // The gallery's page goes with the scroll box, its parent.
     Thumbs.clear();
     if (formVestro == this)
