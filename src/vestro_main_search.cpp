@@ -139,6 +139,7 @@ SearchPanel::~SearchPanel()
     if (builder_) {
         stopBuilding_ = true;
         builder_->wait();
+        delete builder_;
     }
 }
 
@@ -203,7 +204,9 @@ void SearchPanel::StartIndexing()
 
 void SearchPanel::indexFinished()
 {
-    builder_->deleteLater();
+    // Finished was sent from the thread itself: it may still be on its way out.
+    builder_->wait();
+    delete builder_;
     builder_ = nullptr;
     index_ = std::move(built_);
     termCache_ = {};

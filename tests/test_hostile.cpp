@@ -51,6 +51,8 @@ void expectCheap(const std::function<void()>& work)
     alarm(0);
     if (cpu > 0.05 || megabytes > 10)
         std::printf("           %.2f s of CPU, peak memory %+.0f MB\n", cpu, megabytes);
+    if (testsupport::kSanitizedBuild)
+        return;  // what is refused, and that nothing hangs, still counts there
     EXPECT_LT(cpu, kCpuSecondsAllowed);
     EXPECT_LT(megabytes, kMegabytesAllowed);
 }

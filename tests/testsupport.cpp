@@ -210,6 +210,8 @@ double ResourceMeter::peakGrowthMegabytes() const
 AddressSpaceLimit::AddressSpaceLimit(rlim_t bytes)
 {
     getrlimit(RLIMIT_AS, &saved_);
+    if (kSanitizedBuild)
+        return;
     rlimit limited = saved_;
     limited.rlim_cur = std::min(bytes, saved_.rlim_max);
     setrlimit(RLIMIT_AS, &limited);

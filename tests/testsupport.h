@@ -138,8 +138,18 @@ private:
     qint64 startResidentKb_ = 0;
 };
 
+// Whether this build runs under AddressSanitizer, whose shadow memory takes
+// terabytes of address space and whose checks cost several times the CPU:
+// resource figures measured there say nothing about the program.
+#ifdef TESSALY_SANITIZED
+inline constexpr bool kSanitizedBuild = true;
+#else
+inline constexpr bool kSanitizedBuild = false;
+#endif
+
 // Keeps the process's address space under `bytes` while it lives, so a fault
 // that asks for huge memory fails in the test instead of taking the machine.
+// Does nothing in a sanitized build, which could not start a thread under it.
 class AddressSpaceLimit {
 public:
     explicit AddressSpaceLimit(rlim_t bytes);
