@@ -17,6 +17,7 @@
 # ImageMagick's import, python3 and feh.
 #
 # Usage: tools/bench-e2e.sh [build folder] [rounds]   (default: build/ 5)
+# TESSALY_E2E_PARTS=startup,gallery,pictures (the default) picks what runs.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)

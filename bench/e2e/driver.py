@@ -254,49 +254,62 @@ class Bench:
                 listing.write(path + '\n')
                 listing.write(dados + 'img/' + os.path.basename(path)[:-4] + '.txt\n')
         minimal = [self.build + '/bench/e2e/e2e_minimal_window']
+        parts = set(os.environ.get('TESSALY_E2E_PARTS', 'startup,gallery,pictures').split(','))
         for round_ in range(1, self.rounds + 1):
             log('round %d of %d' % (round_, self.rounds))
-            # Start-up: the yardstick between every two program launches.
-            base, rss = self.launch_to_paint(minimal, self.work + '/home', 'minimal')
-            self.add('minimal_ms', base)
-            self.add('minimal_rss', rss)
-            for content in ('bundled', 'topics10000', 'topics30000'):
-                ms, rss = self.launch_to_paint([self.program_dir(content) + '/vestro'], self.work + '/home',
-                                               'formVestro')
-                again, _ = self.launch_to_paint(minimal, self.work + '/home', 'minimal')
-                self.add('start_%s_ms' % content, ms)
-                self.add('start_%s_rss' % content, rss)
-                self.add('start_%s_ratio' % content, ms / ((base + again) / 2))
-                base = again
-            # Gallery: click to paint against feh's launch to paint, and the floor.
-            ms, rss = self.gallery()
-            feh_ms, feh_rss = self.feh(thumbnails)
-            floor_ms, _ = self.floor(['--list', gallery_list])
-            self.add('gallery_ms', ms)
-            self.add('gallery_rss', rss)
-            self.add('feh_ms', feh_ms)
-            self.add('feh_rss', feh_rss)
-            self.add('gallery_floor_ms', floor_ms)
-            self.add('gallery_vs_feh', ms / feh_ms)
-            self.add('gallery_vs_floor', ms / floor_ms)
-            # Pictures: open against the floor at the scale the fitted view
-            # uses (1/8 for both in a 480x367 pane), warmed by the picture's
-            # thumbnail as the program is by its gallery; zoom steps, peak RSS.
-            for name, row_y, colour, width in (('p24', 165, (201, 31, 202), 6000),
-                                               ('p108', 178, (31, 201, 202), 12000)):
-                open_ms, steps, rss = self.picture(row_y, colour, width)
-                floor_ms, floor_rss = self.floor(['--scale', '1', '--warm', dados + 'prev/%s.jpg' % name,
-                                                  dados + 'img/%s.jpg' % name])
-                self.add('%s_open_ms' % name, open_ms)
-                self.add('%s_floor_ms' % name, floor_ms)
-                self.add('%s_open_vs_floor' % name, open_ms / floor_ms)
-                self.add('%s_zoom_max_ms' % name, max(steps))
-                self.add('%s_zoom_median_ms' % name, statistics.median(steps))
-                self.add('%s_zoom_over_goal' % name, sum(1 for s in steps if s > (30 if name == 'p24' else 50)))
-                self.add('%s_zoom_steps' % name, len(steps))
-                self.add('%s_rss' % name, rss)
-                self.add('%s_floor_rss' % name, floor_rss)
+            if 'startup' in parts:
+                self.startup_round(minimal)
+            if 'gallery' in parts:
+                self.gallery_round(thumbnails, gallery_list)
+            if 'pictures' in parts:
+                self.pictures_round(dados)
         self.report()
+
+    def startup_round(self, minimal):
+        # Start-up: the yardstick between every two program launches.
+        base, rss = self.launch_to_paint(minimal, self.work + '/home', 'minimal')
+        self.add('minimal_ms', base)
+        self.add('minimal_rss', rss)
+        for content in ('bundled', 'topics10000', 'topics30000'):
+            ms, rss = self.launch_to_paint([self.program_dir(content) + '/vestro'], self.work + '/home',
+                                           'formVestro')
+            again, _ = self.launch_to_paint(minimal, self.work + '/home', 'minimal')
+            self.add('start_%s_ms' % content, ms)
+            self.add('start_%s_rss' % content, rss)
+            self.add('start_%s_ratio' % content, ms / ((base + again) / 2))
+            base = again
+
+    def gallery_round(self, thumbnails, gallery_list):
+        # Gallery: click to paint against feh's launch to paint, and the floor.
+        ms, rss = self.gallery()
+        feh_ms, feh_rss = self.feh(thumbnails)
+        floor_ms, _ = self.floor(['--list', gallery_list])
+        self.add('gallery_ms', ms)
+        self.add('gallery_rss', rss)
+        self.add('feh_ms', feh_ms)
+        self.add('feh_rss', feh_rss)
+        self.add('gallery_floor_ms', floor_ms)
+        self.add('gallery_vs_feh', ms / feh_ms)
+        self.add('gallery_vs_floor', ms / floor_ms)
+
+    def pictures_round(self, dados):
+        # Pictures: open against the floor at the scale the fitted view
+        # uses (1/8 for both in a 480x367 pane), warmed by the picture's
+        # thumbnail as the program is by its gallery; zoom steps, peak RSS.
+        for name, row_y, colour, width in (('p24', 165, (201, 31, 202), 6000),
+                                           ('p108', 178, (31, 201, 202), 12000)):
+            open_ms, steps, rss = self.picture(row_y, colour, width)
+            floor_ms, floor_rss = self.floor(['--scale', '1', '--warm', dados + 'prev/%s.jpg' % name,
+                                              dados + 'img/%s.jpg' % name])
+            self.add('%s_open_ms' % name, open_ms)
+            self.add('%s_floor_ms' % name, floor_ms)
+            self.add('%s_open_vs_floor' % name, open_ms / floor_ms)
+            self.add('%s_zoom_max_ms' % name, max(steps))
+            self.add('%s_zoom_median_ms' % name, statistics.median(steps))
+            self.add('%s_zoom_over_goal' % name, sum(1 for s in steps if s > (30 if name == 'p24' else 50)))
+            self.add('%s_zoom_steps' % name, len(steps))
+            self.add('%s_rss' % name, rss)
+            self.add('%s_floor_rss' % name, floor_rss)
 
     def report(self):
         def spread(key, unit=''):
