@@ -51,21 +51,11 @@ fail() {
 mkdir -p "$work/app/dados/img" "$work/app/dados/prev" "$work/run"
 chmod 700 "$work/run"
 cp "$build/bin/vestro" "$work/app/"
-"$python" - "$work" <<'EOF'
+PYTHONPATH="$root/tools" "$python" - "$work" <<'EOF'
 import subprocess, sys
+from e2e_content import jpeg, lines
 work = sys.argv[1]
 dados = work + '/app/dados/'
-
-def jpeg(path, w, h, rgb):
-    ppm = work + '/picture.ppm'
-    with open(ppm, 'wb') as f:
-        f.write(b'P6\n%d %d\n255\n' % (w, h))
-        f.write(bytes(rgb) * (w * h))
-    subprocess.check_call(['cjpeg', '-quality', '90', '-outfile', path, ppm])
-
-def lines(path, items):
-    with open(path, 'wb') as f:
-        f.write(''.join(line + '\r\n' for line in items).encode('cp1252'))
 
 def legend(text, link, x, y):
     return ['{', 'Text=' + text, 'LinkTo=' + link, 'TextCenter=%d,%d' % (x, y), 'LineCount=0', '}']

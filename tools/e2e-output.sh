@@ -27,21 +27,11 @@ source "$root/tools/e2e-common.sh"
 # whose thumbnail is a colour found nowhere else on screen; "Texto" with 98
 # lines, which with the title and its blank line fill two printed pages at
 # 11 points (A4 or Letter).
-python3 - "$work" <<'EOF'
-import subprocess, sys
+PYTHONPATH="$root/tools" python3 - "$work" <<'EOF'
+import sys
+from e2e_content import jpeg, lines
 work = sys.argv[1]
 dados = work + '/app/dados/'
-
-def jpeg(path, w, h, rgb):
-    ppm = work + '/picture.ppm'
-    with open(ppm, 'wb') as f:
-        f.write(b'P6\n%d %d\n255\n' % (w, h))
-        f.write(bytes(rgb) * (w * h))
-    subprocess.check_call(['cjpeg', '-quality', '95', '-outfile', path, ppm])
-
-def lines(path, items):
-    with open(path, 'wb') as f:
-        f.write(''.join(line + '\r\n' for line in items).encode('cp1252'))
 
 jpeg(dados + 'img/foto.jpg', 1000, 500, (40, 120, 60))
 jpeg(dados + 'prev/foto.jpg', 120, 90, (201, 31, 202))

@@ -19,21 +19,11 @@ source "$root/tools/e2e-common.sh"
 # ---- Content ---------------------------------------------------------------
 # "Rios" lists two pictures; only the legend of "cascata" says "Cachoeira",
 # and its picture is a colour found nowhere else on screen.
-python3 - "$work" <<'EOF'
-import subprocess, sys
+PYTHONPATH="$root/tools" python3 - "$work" <<'EOF'
+import sys
+from e2e_content import jpeg, lines
 work = sys.argv[1]
 dados = work + '/app/dados/'
-
-def jpeg(path, w, h, rgb):
-    ppm = work + '/picture.ppm'
-    with open(ppm, 'wb') as f:
-        f.write(b'P6\n%d %d\n255\n' % (w, h))
-        f.write(bytes(rgb) * (w * h))
-    subprocess.check_call(['cjpeg', '-quality', '95', '-outfile', path, ppm])
-
-def lines(path, items):
-    with open(path, 'wb') as f:
-        f.write(''.join(line + '\r\n' for line in items).encode('cp1252'))
 
 for name, rgb in (('cascata', (30, 200, 220)), ('ponte', (200, 140, 40))):
     jpeg(dados + 'img/%s.jpg' % name, 800, 600, rgb)
