@@ -137,9 +137,14 @@ QSize devicePixelsOf(QSize logical, qreal ratio)
 // except at the smallest DCT scale of a picture many times the pane; a
 // bilinear stretch of that would skip pixels, so it is averaged down first
 // (from 32-bit pixels, which Qt scales many times faster than 24-bit ones).
+bool needsAveraging(const QImage& held, QSize shown)
+{
+    return held.width() > 2 * shown.width() || held.height() > 2 * shown.height();
+}
+
 QImage paintSourceFor(const QImage& held, QSize shown)
 {
-    if (held.width() <= 2 * shown.width() && held.height() <= 2 * shown.height())
+    if (!needsAveraging(held, shown))
         return held;
     return held.convertToFormat(QImage::Format_RGB32).scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
@@ -625,7 +630,14 @@ void TformImg::FormShow()
     iFigura->setAccessibleName(Links.Titulo);
     iFigura->setAccessibleDescription(legendTextsOf(Links));
     iFigura->resize(scroll->size());
-    FormResize();
+    opening_ = true;
+    try {
+        FormResize();
+    } catch (...) {
+        opening_ = false;
+        throw;
+    }
+    opening_ = false;
     cbLegendas->setChecked(true);
     if (legendFailure)
         std::rethrow_exception(legendFailure);
@@ -749,11 +761,37 @@ void TformImg::DrawImage()
         decodeWholeInBackground(device);
         return;
     }
+    if (needsAveraging(JPEGImage.bitmap(), device) && !opening_) {
+        // Averaging a bitmap of megapixels down to the view takes longer
+        // than a step may; opening a picture shows its final pixels at once.
+        iFigura->showPicture(JPEGImage.bitmap(), legendsShown);
+        averageInBackground(device);
+        return;
+    }
     decoder_.cancel();
     wanted_ = Decode();
     dropDetail();
     iFigura->showPicture(paintSourceFor(JPEGImage.bitmap(), device), legendsShown);
     showFinished();
+}
+
+// The bitmap held averaged down to the view, on the worker.
+void TformImg::averageInBackground(QSize device)
+{
+    const Decode wanted{true, 0, QRect(QPoint(0, 0), device)};
+    if (wanted == wanted_ && decoder_.pending())
+        return;
+    wanted_ = wanted;
+    const QImage held = JPEGImage.bitmap();
+    decoder_.start([this, held, device](const platform::BackgroundWorker::Cancelled&) {
+        const QImage paintSource = paintSourceFor(held, device);
+        return platform::BackgroundWorker::Apply([this, paintSource] {
+            wanted_ = Decode();
+            dropDetail();
+            iFigura->showPicture(paintSource, cbLegendas->isChecked() ? &Links : nullptr);
+            showFinished();
+        });
+    });
 }
 
 bool TformImg::PointInBox(QPoint point, const TRect& box)

@@ -175,6 +175,7 @@ private:
     void loadPicture(const QString& path);
     bool heldNeedsDecode(QSize device) const;
     void decodeWholeInBackground(QSize device);
+    void averageInBackground(QSize device);
     void decodeVisibleInBackground();
     void dropDetail();
     QRect visibleFigureRect() const;
@@ -209,7 +210,7 @@ private:
     };
     struct Decode {
         bool whole = false;
-        int eighths = 0;
+        int eighths = 0;   // 0 for the bitmap held averaged down to `region`'s size
         QRect region;      // of a detail
         bool operator==(const Decode& other) const
         {
@@ -219,6 +220,7 @@ private:
     Detail detail_;
     Decode wanted_;            // what the worker is decoding, while it is
     bool detailMode_ = false;  // the view is of a detail over the whole picture
+    bool opening_ = false;     // FormShow is fitting a new picture
     // Declared last: destroyed first, so no decode outlives what it reports to.
     platform::BackgroundWorker decoder_;
 };

@@ -522,6 +522,34 @@ TEST_F(ViewerTest, zoomStep_paintsFromThePixelsHeldBeforeTheSharperDecodeArrives
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
+// A step whose bitmap held only needs averaging down to the view (a long
+// panorama at its smallest DCT scale) leaves the averaging to the worker too.
+TEST_F(ViewerTest, zoomStepThatOnlyAveragesTheBitmapHeld_leavesThatToTheWorker)
+{
+    QImage stripes(16000, 400, QImage::Format_RGB32);
+    for (int y = 0; y < stripes.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(stripes.scanLine(y));
+        for (int x = 0; x < stripes.width(); ++x)
+            line[x] = (x / 8) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
+    }
+    testsupport::writeFile(content.path(QStringLiteral("img/panorama.jpg")), platform::encodeJpeg(stripes, 95));
+    content.write(QStringLiteral("img/panorama.txt"), legendLines(QStringLiteral("Panorama"), QSize(16000, 400), {}));
+    TformImg& viewer = settle(open(QStringLiteral("panorama")));
+    ASSERT_EQ(figure().size(), QSize(480, 12));
+    ASSERT_EQ(viewer.JPEGImage.bitmap().size(), QSize(2000, 50));
+    EXPECT_EQ(viewer.iFigura->picture().size(), QSize(480, 12));  // averaged before the first paint
+
+    AsynchronousWork asynchronous;
+    click(viewer.bMaisZoom);
+    ASSERT_EQ(figure().size(), QSize(576, 14));
+    EXPECT_EQ(viewer.iFigura->picture().cacheKey(), viewer.JPEGImage.bitmap().cacheKey());
+    ASSERT_TRUE(processEventsUntil([&] { return viewer.iFigura->picture().size() == QSize(576, 14); }));
+    EXPECT_EQ(viewer.JPEGImage.bitmap().size(), QSize(2000, 50));
+    const QImage shown = screen();
+    for (int x = 0; x < 576; x += 7)
+        EXPECT_TRUE(nearColor(shown.pixelColor(x, 7), QColor(128, 128, 128), 40)) << x;
+}
+
 // Steps taken faster than the worker decodes: each supersedes the decode
 // the one before asked for, and what finally shows is the last step's.
 TEST_F(ViewerTest, quickSteps_endWithTheDecodeOfTheLastStep)
