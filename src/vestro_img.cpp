@@ -838,6 +838,7 @@ void TformImg::loadPicture(const QString& path)
     // Nothing decoded for the picture shown before may replace this one's.
     decoder_.cancel();
     wanted_ = Decode();
+    detailMode_ = false;
     dropDetail();
     pictureBytes_ = std::move(bytes);
     outputCopy_ = QImage();

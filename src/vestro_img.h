@@ -161,6 +161,8 @@ public:
     // that resolution when the bitmap on display is smaller, which leaves the
     // screen's bitmap as it is.
     QImage PictureCovering(QSize needed) const;
+    // A sharper bitmap for the view is being made on the worker thread.
+    bool decodePending() const { return decoder_.pending(); }
 
 protected:
     void showEvent(QShowEvent* event) override;
