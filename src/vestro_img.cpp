@@ -133,15 +133,16 @@ QSize devicePixelsOf(QSize logical, qreal ratio)
     return QSize(int(std::ceil(logical.width() * ratio)), int(std::ceil(logical.height() * ratio)));
 }
 
-// What iFigura stretches. The bitmap held is at most twice the size shown,
-// except at the smallest DCT scale of a picture many times the pane; a
-// bilinear stretch of that would skip pixels, so it is averaged down first
-// (from 32-bit pixels, which Qt scales many times faster than 24-bit ones).
+// A bitmap more than twice the size shown: a bilinear stretch of it skips pixels.
 bool needsAveraging(const QImage& held, QSize shown)
 {
     return held.width() > 2 * shown.width() || held.height() > 2 * shown.height();
 }
 
+// What iFigura stretches. The bitmap held is at most twice the size shown,
+// except at the smallest DCT scale of a picture many times the pane; a
+// bilinear stretch of that would skip pixels, so it is averaged down first
+// (from 32-bit pixels, which Qt scales many times faster than 24-bit ones).
 QImage paintSourceFor(const QImage& held, QSize shown)
 {
     if (!needsAveraging(held, shown))

@@ -35,7 +35,9 @@ public:
     // The picture to stretch over the control, and the legends to draw over
     // it (none when `legends` is null). The picture is to be no more than
     // twice the control's size in device pixels either way: the stretch is
-    // bilinear, which would skip pixels of a larger one.
+    // bilinear, which would skip pixels of a larger one (as it may for the
+    // moment a zoom step shows the pixels held, until the worker's bitmap
+    // for the new size replaces them).
     void showPicture(const QImage& picture, const TLinks* legends);
     const QImage& picture() const { return picture_; }
 
@@ -128,7 +130,9 @@ public:
     PictureView* iFigura = nullptr;
 
     // The picture on display. Its bitmap may be decoded reduced; its width()
-    // and height() are always the picture's own pixel size.
+    // and height() are always the picture's own pixel size. At a zoom that
+    // would need a bitmap of more than 8 megapixels it stays at the last
+    // scale below that, and iFigura's detail holds the part on screen.
     platform::JpegImage JPEGImage;
 
     // Event handlers.
