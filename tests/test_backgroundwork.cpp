@@ -23,24 +23,8 @@ namespace {
 
 using platform::BackgroundWorker;
 
-class AsynchronousWork {
-public:
-    AsynchronousWork() { BackgroundWorker::setSynchronous(false); }
-    ~AsynchronousWork() { BackgroundWorker::setSynchronous(true); }
-    AsynchronousWork(const AsynchronousWork&) = delete;
-    AsynchronousWork& operator=(const AsynchronousWork&) = delete;
-};
-
-// Processes events until `done` holds, for at most a generous minute.
-bool processEventsUntil(const std::function<bool()>& done)
-{
-    QDeadlineTimer deadline(60000);
-    while (!done() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return done();
-}
+using testsupport::AsynchronousWork;
+using testsupport::processEventsUntil;
 
 // A job that waits until it is told to stop (or `release` is set), then
 // records that it stopped and applies `value` into `applied`.

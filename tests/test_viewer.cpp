@@ -457,27 +457,8 @@ TEST_F(ViewerTest, leftPanel_stacksTheLowerControlsFromTheBottom)
 
 // ---- Zoom with the decode on the worker --------------------------------------
 
-// While it lives, work given to the background runs as it does in the
-// program: its result comes later, from the event loop.
-class AsynchronousWork {
-public:
-    AsynchronousWork() { platform::BackgroundWorker::setSynchronous(false); }
-    ~AsynchronousWork() { platform::BackgroundWorker::setSynchronous(true); }
-    AsynchronousWork(const AsynchronousWork&) = delete;
-    AsynchronousWork& operator=(const AsynchronousWork&) = delete;
-};
-
-// Processes events until `done` holds, for at most a generous minute: the
-// machine may be loaded.
-bool processEventsUntil(const std::function<bool()>& done)
-{
-    QDeadlineTimer deadline(60000);
-    while (!done() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return done();
-}
+using testsupport::AsynchronousWork;
+using testsupport::processEventsUntil;
 
 // Events run in these tests: the window is first activated, which sets its
 // least size once its frame is known; the design size is then set again.
