@@ -60,13 +60,8 @@ void BackgroundWorker::start(Job job)
     {
         std::unique_lock<std::mutex> lock(mutex_);
         finished_.wait(lock, [&] { return done_ == generation || generation_ != generation; });
-        if (done_ != generation)
+        if (!takeResult(generation, apply, error))
             return;
-        apply = std::move(result_);
-        error = std::move(error_);
-        result_ = nullptr;
-        error_ = nullptr;
-        done_ = 0;
     }
     if (error)
         std::rethrow_exception(error);
@@ -138,19 +133,28 @@ void BackgroundWorker::run()
     }
 }
 
+// With the lock held: the result of job `generation`, if it is the latest
+// and done and not yet taken.
+bool BackgroundWorker::takeResult(std::uint64_t generation, Apply& apply, std::exception_ptr& error)
+{
+    if (generation != generation_ || done_ != generation)
+        return false;
+    apply = std::move(result_);
+    error = std::move(error_);
+    result_ = nullptr;
+    error_ = nullptr;
+    done_ = 0;
+    return true;
+}
+
 void BackgroundWorker::deliver(std::uint64_t generation)
 {
     Apply apply;
     std::exception_ptr error;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (generation != generation_ || done_ != generation)
+        if (!takeResult(generation, apply, error))
             return;
-        apply = std::move(result_);
-        error = std::move(error_);
-        result_ = nullptr;
-        error_ = nullptr;
-        done_ = 0;
     }
     guarded([&] {
         if (error)

@@ -55,6 +55,7 @@ public:
 private:
     void run();
     void deliver(std::uint64_t generation);
+    bool takeResult(std::uint64_t generation, Apply& apply, std::exception_ptr& error);
 
     mutable std::mutex mutex_;
     std::condition_variable wake_;

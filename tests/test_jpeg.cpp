@@ -14,6 +14,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <vector>
 
 #include <jpeglib.h>
@@ -81,7 +83,8 @@ QByteArray toPpm(const QImage& image)
 // Encodes raw samples with libjpeg directly, for the kinds of file the
 // component itself never writes (grayscale, CMYK, YCCK).
 QByteArray encodeRaw(int width, int height, int components, J_COLOR_SPACE input, J_COLOR_SPACE stored,
-                     const std::vector<unsigned char>& samples)
+                     const std::vector<unsigned char>& samples,
+                     const std::function<void(jpeg_compress_struct&)>& configure = {})
 {
     jpeg_compress_struct info;
     jpeg_error_mgr errors;
@@ -97,6 +100,8 @@ QByteArray encodeRaw(int width, int height, int components, J_COLOR_SPACE input,
     jpeg_set_defaults(&info);
     jpeg_set_colorspace(&info, stored);
     jpeg_set_quality(&info, 90, TRUE);
+    if (configure)
+        configure(info);
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height) {
         JSAMPROW row = const_cast<unsigned char*>(samples.data()) + size_t(info.next_scanline) * width * components;
@@ -577,34 +582,16 @@ TEST_F(JpegTest, fullLoadAfterReducedLoad_isNoLongerReduced)
 QByteArray encodeSampled(const QImage& picture, int hSamp, int vSamp, bool progressive, int restartRows = 0)
 {
     const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
-    jpeg_compress_struct info;
-    jpeg_error_mgr errors;
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = JDIMENSION(rgb.width());
-    info.image_height = JDIMENSION(rgb.height());
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 85, TRUE);
-    info.comp_info[0].h_samp_factor = hSamp;
-    info.comp_info[0].v_samp_factor = vSamp;
-    info.restart_in_rows = restartRows;
-    if (progressive)
-        jpeg_simple_progression(&info);
-    jpeg_start_compress(&info, TRUE);
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(rgb.constScanLine(int(info.next_scanline)));
-        jpeg_write_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    QByteArray bytes(reinterpret_cast<const char*>(buffer), qsizetype(size));
-    std::free(buffer);
-    return bytes;
+    std::vector<unsigned char> samples(size_t(rgb.width()) * rgb.height() * 3);
+    for (int y = 0; y < rgb.height(); ++y)
+        std::memcpy(samples.data() + size_t(y) * rgb.width() * 3, rgb.constScanLine(y), size_t(rgb.width()) * 3);
+    return encodeRaw(rgb.width(), rgb.height(), 3, JCS_RGB, JCS_YCbCr, samples, [&](jpeg_compress_struct& info) {
+        info.comp_info[0].h_samp_factor = hSamp;
+        info.comp_info[0].v_samp_factor = vSamp;
+        info.restart_in_rows = restartRows;
+        if (progressive)
+            jpeg_simple_progression(&info);
+    });
 }
 
 struct RegionFile {
