@@ -6,6 +6,12 @@
 #include <atomic>
 #include <utility>
 
+#if defined(__linux__)
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 namespace platform {
 
 namespace {
@@ -87,6 +93,11 @@ bool BackgroundWorker::pending() const
 
 void BackgroundWorker::run()
 {
+#if defined(__linux__)
+    // The worker yields to the user interface's thread when both want the
+    // same core: a zoom step's paint comes before the decode behind it.
+    setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), 10);
+#endif
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
         wake_.wait(lock, [this] { return stopping_ || job_; });
