@@ -2,7 +2,8 @@
 // legends, fit and first paint, offscreen), set against the least that open
 // can cost: reading the file and decoding it with libjpeg alone at the scale
 // the viewer used, into fresh memory as the viewer's is; and zoom steps at
-// the picture's largest zoom.
+// the picture's largest zoom, as the user interface's thread takes them and
+// until the worker's sharper decode is painted.
 
 #include "barejpeg.h"
 #include "dialogs.h"
@@ -170,10 +171,20 @@ std::vector<QSize> zoomSizes(TformImg& viewer)
     return sizes;
 }
 
+// Runs the event loop until the worker has brought the view's sharp bitmap.
+void waitForSharp(TformImg& viewer)
+{
+    while (viewer.decodePending())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    paintNow(viewer);
+}
+
 // The last "+ Zoom" step, into the largest zoom, as reached by zooming in
 // step by step: the bitmap held before it is the one the previous step
-// decoded, so the step includes decoding the picture at full size.
-void BM_Viewer_ZoomStepToLargest_Stepwise(benchmark::State& state)
+// decoded. The step itself paints from the pixels held (what the user
+// interface's thread does); with `untilSharp` it lasts until the worker's
+// decode of the part on screen at full size is painted.
+void zoomStepToLargest(benchmark::State& state, bool untilSharp)
 {
     Fixture& f = fixture();
     TformImg& viewer = *f.viewer;
@@ -186,11 +197,13 @@ void BM_Viewer_ZoomStepToLargest_Stepwise(benchmark::State& state)
         viewer.iFigura->resize(before);
         viewer.JPEGImage.loadFromFile(f.photo, before);
         viewer.DrawImage();
-        paintNow(viewer);
+        waitForSharp(viewer);
         state.ResumeTiming();
 
         viewer.bMaisZoomClick();
         paintNow(viewer);
+        if (untilSharp)
+            waitForSharp(viewer);
     }
     if (f.dialogs.errors || viewer.iFigura->size() != sizes.back())
         state.SkipWithError("the zoom did not reach the largest size");
@@ -198,7 +211,18 @@ void BM_Viewer_ZoomStepToLargest_Stepwise(benchmark::State& state)
                        .arg(before.width()).arg(before.height())
                        .arg(sizes.back().width()).arg(sizes.back().height()).toStdString());
 }
+
+void BM_Viewer_ZoomStepToLargest_Stepwise(benchmark::State& state)
+{
+    zoomStepToLargest(state, false);
+}
 BENCHMARK(BM_Viewer_ZoomStepToLargest_Stepwise)->Apply(measured);
+
+void BM_Viewer_ZoomStepToLargest_UntilSharp(benchmark::State& state)
+{
+    zoomStepToLargest(state, true);
+}
+BENCHMARK(BM_Viewer_ZoomStepToLargest_UntilSharp)->Apply(measured);
 
 // Zoom steps at the largest zoom once the full picture is held (after the
 // step above, or any later one): "+ Zoom" into the largest size and "- Zoom"
@@ -215,7 +239,7 @@ void zoomStepWithFullPictureHeld(benchmark::State& state, bool zoomIn)
         state.PauseTiming();
         viewer.iFigura->resize(from);
         viewer.DrawImage();
-        paintNow(viewer);
+        waitForSharp(viewer);
         state.ResumeTiming();
 
         if (zoomIn)

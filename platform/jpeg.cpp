@@ -48,6 +48,8 @@ struct ErrorHandler {
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
     bool tooManyScans;  // set instead of a message when the scan limit stopped the decode
+    const DecodeCancelled* cancelled;  // asked while decoding; may be null
+    bool wasCancelled;  // set instead of a message when the caller asked to stop
 };
 
 [[noreturn]] void jumpOut(j_common_ptr info)
@@ -74,6 +76,8 @@ jpeg_error_mgr* installHandler(ErrorHandler& handler)
     manager->emit_message = onMessage;
     handler.message[0] = '\0';
     handler.tooManyScans = false;
+    handler.cancelled = nullptr;
+    handler.wasCancelled = false;
     return manager;
 }
 
@@ -84,6 +88,8 @@ template <typename Calls>
 void runGuarded(ErrorHandler& handler, Calls&& calls)
 {
     if (setjmp(handler.jump) != 0) {
+        if (handler.wasCancelled)
+            throw JpegDecodeCancelled();
         if (handler.tooManyScans)
             throw JpegError(QStringLiteral("Imagem com varreduras demais (mais de %1)").arg(kScanLimit));
         throw JpegError(QString::fromLatin1(handler.message));
@@ -91,16 +97,23 @@ void runGuarded(ErrorHandler& handler, Calls&& calls)
     calls();
 }
 
-// Called by the library before each piece of input it consumes; a file past
-// the scan limit is stopped here, before its next scan is decoded.
+// Called by the library before each piece of input it consumes and each
+// group of rows it puts out; a file past the scan limit is stopped here,
+// before its next scan is decoded, and so is a decode its caller no longer
+// wants.
 void checkScanCount(j_common_ptr common)
 {
     if (!common->is_decompressor)
         return;
     const auto* info = reinterpret_cast<j_decompress_ptr>(common);
+    auto* handler = reinterpret_cast<ErrorHandler*>(common->err);
     if (info->input_scan_number > kScanLimit) {
-        reinterpret_cast<ErrorHandler*>(common->err)->tooManyScans = true;
-        std::longjmp(reinterpret_cast<ErrorHandler*>(common->err)->jump, 1);
+        handler->tooManyScans = true;
+        std::longjmp(handler->jump, 1);
+    }
+    if (handler->cancelled && *handler->cancelled && (*handler->cancelled)()) {
+        handler->wasCancelled = true;
+        std::longjmp(handler->jump, 1);
     }
 }
 
@@ -130,6 +143,7 @@ public:
     LibjpegStruct& operator=(const LibjpegStruct&) = delete;
 
     Info& info() { return info_; }
+    ErrorHandler& handler() { return handler_; }
     template <typename Calls>
     void run(Calls&& calls) { runGuarded(handler_, std::forward<Calls>(calls)); }
 
@@ -183,10 +197,6 @@ QList<QRgb> grayPalette()
     return palette;
 }
 
-// Decodes into target, which is reused when it has the right size and format
-// and nobody else holds it (writing into it then copies nothing), else
-// replaced by a new bitmap. On failure target holds a partial decode. Returns
-// the picture's own size.
 // The memory the library keeps for a file that has several scans: every
 // coefficient block of every component, at full resolution.
 qint64 coefficientBytes(jpeg_decompress_struct& info)
@@ -212,10 +222,9 @@ void refuseTooManyPixels(const jpeg_decompress_struct& info)
                             .arg(kPixelLimit / 1000000));
 }
 
-void refuseTooMuchMemory(const jpeg_decompress_struct& info, int bytesPerPixel, qint64 coefficients)
+void refuseTooMuchMemory(const jpeg_decompress_struct& info, qint64 bitmapBytes, qint64 coefficients)
 {
-    const qint64 bitmap = qint64(info.output_width) * bytesPerPixel * info.output_height;
-    const qint64 needed = bitmap + coefficients;
+    const qint64 needed = bitmapBytes + coefficients;
     if (needed > kDecodeMemoryLimit)
         throw JpegError(QStringLiteral("Memória insuficiente: a imagem de %1x%2 pixels pede %3 MB (o limite é de %4 MB)")
                             .arg(info.image_width)
@@ -224,11 +233,23 @@ void refuseTooMuchMemory(const jpeg_decompress_struct& info, int bytesPerPixel, 
                             .arg(kDecodeMemoryLimit >> 20));
 }
 
-QSize decodeJpeg(const QByteArray& bytes, QSize minimumSize, QImage& target)
+// What the header said, once a decode is set up.
+struct DecodeSetup {
+    QSize fullSize;
+    bool gray = false;
+    qint64 coefficients = 0;  // what a file of several scans keeps besides the bitmap
+};
+
+// Reads the header and sets the decode up as every decode here is done (fast
+// integer inverse DCT, no fancy upsampling, RGB or gray) at the DCT scale
+// n/8 that scaleFor picks from the picture's own size. The header alone says
+// what the decode will ask for: a file the limits refuse is refused here,
+// before anything large is allocated. The output size is in the struct.
+template <typename ScaleFor>
+DecodeSetup setUpDecode(Decompressor& decompressor, jpeg_progress_mgr& progress, const QByteArray& bytes,
+                        ScaleFor&& scaleFor)
 {
-    Decompressor decompressor;
     jpeg_decompress_struct& info = decompressor.info();
-    jpeg_progress_mgr progress{};
     progress.progress_monitor = checkScanCount;
     decompressor.run([&] {
         info.mem->max_memory_to_use = long(kDecodeMemoryLimit);
@@ -238,36 +259,60 @@ QSize decodeJpeg(const QByteArray& bytes, QSize minimumSize, QImage& target)
         jpeg_read_header(&info, TRUE);
     });
 
-    // The header alone says what the decode will ask for; nothing large has
-    // been allocated yet.
     refuseTooManyPixels(info);
     if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK)
         throw JpegError(QStringLiteral("BMP output must be grayscale or RGB"));
-    const bool gray = info.jpeg_color_space == JCS_GRAYSCALE;
-    const QSize fullSize(int(info.image_width), int(info.image_height));
-    info.out_color_space = gray ? JCS_GRAYSCALE : JCS_RGB;
+    DecodeSetup setup;
+    setup.gray = info.jpeg_color_space == JCS_GRAYSCALE;
+    setup.fullSize = QSize(int(info.image_width), int(info.image_height));
+    info.out_color_space = setup.gray ? JCS_GRAYSCALE : JCS_RGB;
     info.dct_method = JDCT_IFAST;
     info.do_fancy_upsampling = FALSE;
     info.quantize_colors = FALSE;
-    info.scale_num = unsigned(jpegScaleFor(fullSize, minimumSize));
+    info.scale_num = unsigned(scaleFor(setup.fullSize));
     info.scale_denom = 8;
-    qint64 coefficients = 0;
     decompressor.run([&] {
         jpeg_calc_output_dimensions(&info);
-        coefficients = coefficientBytes(info);
+        setup.coefficients = coefficientBytes(info);
     });
-    refuseTooMuchMemory(info, gray ? 1 : 3, coefficients);
+    return setup;
+}
+
+QImage::Format formatOf(const DecodeSetup& setup)
+{
+    return setup.gray ? QImage::Format_Indexed8 : QImage::Format_RGB888;
+}
+
+int bytesPerPixelOf(const DecodeSetup& setup)
+{
+    return setup.gray ? 1 : 3;
+}
+
+// Decodes into target, which is reused when it has the right size and format
+// and nobody else holds it (writing into it then copies nothing), else
+// replaced by a new bitmap. On failure target holds a partial decode. Returns
+// the picture's own size.
+QSize decodeJpeg(const QByteArray& bytes, QSize minimumSize, QImage& target, const DecodeCancelled& cancelled)
+{
+    Decompressor decompressor;
+    decompressor.handler().cancelled = &cancelled;
+    jpeg_decompress_struct& info = decompressor.info();
+    jpeg_progress_mgr progress{};
+    const DecodeSetup setup = setUpDecode(decompressor, progress, bytes,
+                                          [&](QSize fullSize) { return jpegScaleFor(fullSize, minimumSize); });
+    refuseTooMuchMemory(info, qint64(info.output_width) * bytesPerPixelOf(setup) * info.output_height,
+                        setup.coefficients);
 
     const int width = int(info.output_width);
     const int height = int(info.output_height);
-    const QImage::Format format = gray ? QImage::Format_Indexed8 : QImage::Format_RGB888;
+    const QImage::Format format = formatOf(setup);
     if (target.width() != width || target.height() != height || target.format() != format || !target.isDetached()) {
         target = QImage();  // gives its memory back before asking for more
         target = allocateBitmap(width, height, format);
         if (target.isNull())
             throw JpegError(QStringLiteral("Memória insuficiente para uma imagem de %1x%2 pixels").arg(width).arg(height));
     }
-    if (gray)
+    if (setup.gray)
         target.setColorTable(grayPalette());
 
     // The library writes straight into the bitmap's rows, as many per call as
@@ -287,7 +332,7 @@ QSize decodeJpeg(const QByteArray& bytes, QSize minimumSize, QImage& target)
         // scan and the end of the file.
         jpeg_finish_decompress(&info);
     });
-    return fullSize;
+    return setup.fullSize;
 }
 
 // Collects the encoder's output in a QByteArray grown by doubling.
@@ -353,6 +398,11 @@ int jpegScaleFor(QSize pictureSize, QSize minimumSize)
     return 8;
 }
 
+QSize jpegScaledSize(QSize pictureSize, int eighths)
+{
+    return QSize(scaledSide(pictureSize.width(), eighths), scaledSide(pictureSize.height(), eighths));
+}
+
 void JpegImage::loadFromFile(const QString& path)
 {
     loadFromFile(path, kFullSize);
@@ -360,26 +410,31 @@ void JpegImage::loadFromFile(const QString& path)
 
 void JpegImage::loadFromFile(const QString& path, QSize minimumSize)
 {
-    decode(readWholeContentFile(path), minimumSize);
+    decode(readWholeContentFile(path), minimumSize, {});
 }
 
 void JpegImage::loadFromMemory(const QByteArray& bytes)
 {
-    decode(bytes, kFullSize);
+    decode(bytes, kFullSize, {});
 }
 
 void JpegImage::loadFromMemory(const QByteArray& bytes, QSize minimumSize)
 {
-    decode(bytes, minimumSize);
+    decode(bytes, minimumSize, {});
 }
 
-void JpegImage::decode(const QByteArray& bytes, QSize minimumSize)
+void JpegImage::loadFromMemory(const QByteArray& bytes, QSize minimumSize, const DecodeCancelled& cancelled)
+{
+    decode(bytes, minimumSize, cancelled);
+}
+
+void JpegImage::decode(const QByteArray& bytes, QSize minimumSize, const DecodeCancelled& cancelled)
 {
     if (bytes.isEmpty()) {
         clear();
         return;
     }
-    const QSize fullSize = decodeJpeg(bytes, minimumSize, spare_);
+    const QSize fullSize = decodeJpeg(bytes, minimumSize, spare_, cancelled);
     // Only a complete decode gets here, so the previous picture is replaced
     // all at once or not at all; its memory becomes the next decode's target.
     bitmap_.swap(spare_);
@@ -391,7 +446,7 @@ void JpegImage::ensureResolution(QSize needed)
 {
     if (!isReduced() || (bitmap_.width() >= needed.width() && bitmap_.height() >= needed.height()))
         return;
-    decodeJpeg(source_, needed, spare_);
+    decodeJpeg(source_, needed, spare_, {});
     bitmap_.swap(spare_);
     if (!isReduced())
         source_ = QByteArray();
@@ -402,12 +457,78 @@ void JpegImage::ensureFullSize()
     ensureResolution(kFullSize);
 }
 
+void JpegImage::dropSpare()
+{
+    spare_ = QImage();
+}
+
 void JpegImage::clear()
 {
     bitmap_ = QImage();
     spare_ = QImage();
     fullSize_ = QSize(0, 0);
     source_ = QByteArray();
+}
+
+QImage decodeJpegRegion(const QByteArray& bytes, int eighths, QRect region, const DecodeCancelled& cancelled)
+{
+    Decompressor decompressor;
+    decompressor.handler().cancelled = &cancelled;
+    jpeg_decompress_struct& info = decompressor.info();
+    jpeg_progress_mgr progress{};
+    const DecodeSetup setup = setUpDecode(decompressor, progress, bytes, [eighths](QSize) { return qBound(1, eighths, 8); });
+    const QRect wanted = region & QRect(0, 0, int(info.output_width), int(info.output_height));
+    if (wanted.isEmpty())
+        return QImage();
+    refuseTooMuchMemory(info, qint64(wanted.width()) * bytesPerPixelOf(setup) * wanted.height(), setup.coefficients);
+
+    // The library starts a cropped row at the column of an iMCU boundary at
+    // or before the one asked for, and may make it wider: the strip decoded
+    // holds the region at an offset.
+    JDIMENSION left = JDIMENSION(wanted.x());
+    JDIMENSION width = JDIMENSION(wanted.width());
+    decompressor.run([&] {
+        jpeg_start_decompress(&info);
+        jpeg_crop_scanline(&info, &left, &width);
+    });
+    QImage strip(int(width), wanted.height(), formatOf(setup));
+    if (strip.isNull())
+        throw JpegError(QStringLiteral("Memória insuficiente para uma imagem de %1x%2 pixels").arg(width).arg(wanted.height()));
+    if (setup.gray)
+        strip.setColorTable(grayPalette());
+    std::vector<JSAMPROW> rows(static_cast<size_t>(wanted.height()));
+    for (int y = 0; y < wanted.height(); ++y)
+        rows[size_t(y)] = strip.scanLine(y);
+
+    const JDIMENSION top = JDIMENSION(wanted.top());
+    const JDIMENSION end = JDIMENSION(wanted.bottom() + 1);
+    JSAMPROW* const rowList = rows.data();
+    decompressor.run([&] {
+        // Rows above the region are entropy-decoded only (a baseline file
+        // has no other way to find where the region's data begins); in
+        // steps, so a caller that no longer wants the region stops it soon.
+        // Each step but the last is whole rows of blocks: the library
+        // resumes a skip that ended inside one at the wrong row.
+#if JPEG_LIB_VERSION >= 70
+        const JDIMENSION blockRows = JDIMENSION(info.max_v_samp_factor * info.min_DCT_v_scaled_size);
+#else
+        const JDIMENSION blockRows = JDIMENSION(info.max_v_samp_factor * info.min_DCT_scaled_size);
+#endif
+        const JDIMENSION skipStep = 32 * blockRows;
+        while (info.output_scanline < top) {
+            if (cancelled && cancelled())
+                throw JpegDecodeCancelled();
+            jpeg_skip_scanlines(&info, std::min(skipStep, top - info.output_scanline));
+        }
+        while (info.output_scanline < end)
+            jpeg_read_scanlines(&info, rowList + (info.output_scanline - top), end - info.output_scanline);
+    });
+    // The rows below the region are never decoded: destroying the struct
+    // abandons the decode. The whole file has been decoded once when it was
+    // opened, which is where a broken end is reported.
+    if (int(left) == wanted.x() && int(width) == wanted.width())
+        return strip;
+    return strip.copy(wanted.x() - int(left), 0, wanted.width(), wanted.height());
 }
 
 QByteArray encodeJpeg(const QImage& image, int quality)

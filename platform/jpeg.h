@@ -33,10 +33,22 @@
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
+#include <QRect>
 #include <QString>
+#include <exception>
+#include <functional>
 #include <optional>
 
 namespace platform {
+
+// Asked now and then while a decode runs; true stops it with JpegDecodeCancelled.
+using DecodeCancelled = std::function<bool()>;
+
+// A decode stopped because its caller no longer wanted it; never shown.
+class JpegDecodeCancelled : public std::exception {
+public:
+    const char* what() const noexcept override { return "decode cancelled"; }
+};
 
 class JpegImage {
 public:
@@ -52,6 +64,9 @@ public:
     // full decode.
     void loadFromFile(const QString& path, QSize minimumSize);
     void loadFromMemory(const QByteArray& bytes, QSize minimumSize);
+    // The same, on a thread that may be told to stop: throws
+    // JpegDecodeCancelled as soon as `cancelled` says so, keeping the picture held.
+    void loadFromMemory(const QByteArray& bytes, QSize minimumSize, const DecodeCancelled& cancelled);
 
     bool isEmpty() const { return bitmap_.isNull(); }
     // The picture's own pixel size, also while the bitmap is reduced; 0x0 when empty.
@@ -70,11 +85,15 @@ public:
     void ensureResolution(QSize needed);
     void ensureFullSize();
 
+    // Gives back the memory kept for the next decode (the bitmap replaced
+    // last), for a picture that is to be held a while without another.
+    void dropSpare();
+
     // Drops the picture, the bytes kept for it and the memory kept for the next.
     void clear();
 
 private:
-    void decode(const QByteArray& bytes, QSize minimumSize);
+    void decode(const QByteArray& bytes, QSize minimumSize, const DecodeCancelled& cancelled);
 
     QImage bitmap_;
     // The bitmap replaced last, decoded into next when it has the size wanted:
@@ -91,6 +110,24 @@ private:
 //   6000x4000 for 6000x4000 -> 8;   for 7000x1 -> 8 (nothing covers it)
 //   227x149  for 0x0      -> 1 (29x19)
 int jpegScaleFor(QSize pictureSize, QSize minimumSize);
+
+// The bitmap's size for a picture decoded at the DCT scale n/8.
+//   6000x4000 at 1 -> 750x500     227x149 at 3 -> 86x56
+QSize jpegScaledSize(QSize pictureSize, int eighths);
+
+// The part `region` of the picture decoded at the DCT scale n/8 (region in
+// the pixels of that scaled picture, clipped to it), pixel for pixel what the
+// same rectangle of a whole decode at that scale holds, in the same formats.
+// Only the rows down to the region's last are decoded, and of those only the
+// region's columns are transformed and converted: a screenful of a
+// 12000x9000 picture costs a fraction of decoding the picture. The file is
+// refused by the same limits as a whole decode (the memory counted is the
+// region's); since the rows below the region are not read, damage there
+// goes unreported. Throws JpegError, or JpegDecodeCancelled when `cancelled`
+// says so. Null for a region outside the picture.
+//   6000x4000 file, eighths 8, region (3000, 2000, 640, 480) -> 640x480 from (3000, 2000) of the full picture
+//   6000x4000 file, eighths 2, region (1400, 900, 200, 200)  -> 100x100: the scaled picture is 1500x1000
+QImage decodeJpegRegion(const QByteArray& bytes, int eighths, QRect region, const DecodeCancelled& cancelled = {});
 
 // The picture's size from the frame header of a JPEG file's bytes, without
 // decoding it; nothing when no frame header comes before the first scan. Only

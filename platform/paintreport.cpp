@@ -28,6 +28,8 @@ class PaintReporter : public QObject {
 public:
     using QObject::QObject;
 
+    void expectSharp(QWidget* widget) { sharpPending_.insert(widget); }
+
 protected:
     bool eventFilter(QObject* object, QEvent* event) override
     {
@@ -42,8 +44,12 @@ protected:
                 noteInput(event->type());
             break;
         case QEvent::Paint:
-            if (object->isWidgetType())
-                notePaint(static_cast<QWidget*>(object)->window());
+            if (object->isWidgetType()) {
+                auto* widget = static_cast<QWidget*>(object);
+                notePaint(widget->window());
+                if (sharpPending_.remove(widget))
+                    noteSharp(widget->window());
+            }
             break;
         default:
             break;
@@ -52,6 +58,23 @@ protected:
     }
 
 private:
+    static QString nameOf(QWidget* window)
+    {
+        QString name = window->objectName();
+        if (name.isEmpty())
+            name = QString::fromLatin1(window->metaObject()->className());
+        return name;
+    }
+
+    void noteSharp(QWidget* window)
+    {
+        const QString name = nameOf(window);
+        QTimer::singleShot(0, this, [name] {
+            std::fprintf(stderr, "sharp %s %.1f\n", name.toLocal8Bit().constData(), millisecondsSinceStart());
+            std::fflush(stderr);
+        });
+    }
+
     void noteInput(QEvent::Type type)
     {
         const char* kind = type == QEvent::MouseButtonPress     ? "press"
@@ -68,9 +91,7 @@ private:
         if (paintedSinceInput_.contains(window))
             return;
         paintedSinceInput_.insert(window);
-        QString name = window->objectName();
-        if (name.isEmpty())
-            name = QString::fromLatin1(window->metaObject()->className());
+        const QString name = nameOf(window);
         // A window paints its widgets one after another and then puts the
         // result on screen, all before control returns to the event loop:
         // a zero timer fires once the whole paint is done.
@@ -81,7 +102,10 @@ private:
     }
 
     QSet<QWidget*> paintedSinceInput_;
+    QSet<QWidget*> sharpPending_;
 };
+
+PaintReporter* reporter = nullptr;
 
 }  // namespace
 
@@ -89,7 +113,14 @@ void installPaintReport()
 {
     if (qEnvironmentVariable("TESSALY_REPORT_PAINTS") != QLatin1String("1") || !QCoreApplication::instance())
         return;
-    QCoreApplication::instance()->installEventFilter(new PaintReporter(QCoreApplication::instance()));
+    reporter = new PaintReporter(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(reporter);
+}
+
+void reportNextPaintAsSharp(QWidget* widget)
+{
+    if (reporter)
+        reporter->expectSharp(widget);
 }
 
 }  // namespace platform

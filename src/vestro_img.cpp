@@ -5,6 +5,7 @@
 #include "cursors.h"
 #include "dialogs.h"
 #include "errors.h"
+#include "paintreport.h"
 #include "viewgeometry.h"
 #include "windowrules.h"
 
@@ -23,6 +24,7 @@
 #include <cstdlib>
 #include <exception>
 #include <iterator>
+#include <memory>
 #include <optional>
 
 TformImg* formImg = nullptr;
@@ -131,13 +133,19 @@ QSize devicePixelsOf(QSize logical, qreal ratio)
     return QSize(int(std::ceil(logical.width() * ratio)), int(std::ceil(logical.height() * ratio)));
 }
 
+// A bitmap more than twice the size shown: a bilinear stretch of it skips pixels.
+bool needsAveraging(const QImage& held, QSize shown)
+{
+    return held.width() > 2 * shown.width() || held.height() > 2 * shown.height();
+}
+
 // What iFigura stretches. The bitmap held is at most twice the size shown,
 // except at the smallest DCT scale of a picture many times the pane; a
 // bilinear stretch of that would skip pixels, so it is averaged down first
 // (from 32-bit pixels, which Qt scales many times faster than 24-bit ones).
 QImage paintSourceFor(const QImage& held, QSize shown)
 {
-    if (held.width() <= 2 * shown.width() && held.height() <= 2 * shown.height())
+    if (!needsAveraging(held, shown))
         return held;
     return held.convertToFormat(QImage::Format_RGB32).scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
@@ -148,6 +156,13 @@ int heldScale(const platform::JpegImage& jpeg)
 {
     return platform::jpegScaleFor(jpeg.fullSize(), jpeg.bitmap().size());
 }
+
+// The largest whole picture the viewer decodes for a zoom: 24 MB of 24-bit
+// pixels. A 4000x2000 picture is held whole at any zoom; a 6000x4000 one is
+// held whole up to half its size and beyond that as a detail of the part on
+// screen, so a zoom into a photograph of 100 megapixels holds a few screens'
+// worth of pixels instead of hundreds of megabytes.
+constexpr qint64 kWholeDecodePixels = qint64(8) << 20;
 
 }  // namespace
 
@@ -178,6 +193,15 @@ void PictureView::showPicture(const QImage& picture, const TLinks* legends)
         QAccessibleEvent reordered(this, QAccessible::ObjectReorder);
         QAccessible::updateAccessibility(&reordered);
     }
+}
+
+void PictureView::showDetail(const QImage& detail, const QRectF& place)
+{
+    if (detail.isNull() && detail_.isNull())
+        return;
+    detail_ = detail;
+    detailPlace_ = place;
+    update();
 }
 
 int PictureView::linkCount() const
@@ -328,6 +352,12 @@ void PictureView::paintEvent(QPaintEvent* event)
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(rect(), picture_);
     }
+    if (!detail_.isNull()) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QRectF place(detailPlace_.x() * width(), detailPlace_.y() * height(), detailPlace_.width() * width(),
+                           detailPlace_.height() * height());
+        painter.drawImage(place, detail_);
+    }
     if (legends_) {
         // HitBoxes describe what DrawImage drew last; painting the same
         // legends again (after an export, say) must not move them.
@@ -463,6 +493,9 @@ void TformImg::createControls()
     iFigura->onMouseMove = [this](int x, int y) { platform::guarded([&] { iFiguraMouseMove(x, y); }); };
     iFigura->onMouseDown = [this](int x, int y) { platform::guarded([&] { iFiguraMouseDown(x, y); }); };
     iFigura->onFollowLegend = [this](int legend) { platform::guarded([&] { followLegend(legend); }); };
+    const auto scrolled = [this] { platform::guarded([this] { paneScrolled(); }); };
+    connect(scroll->horizontalScrollBar(), &QScrollBar::valueChanged, this, scrolled);
+    connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, scrolled);
     iFigura->onLegendFocused = [this](const QRect& box) {
         const QPoint centre = iFigura->pos() + box.center();
         scroll->ensureVisible(centre.x(), centre.y(), box.width() / 2 + 8, box.height() / 2 + 8);
@@ -572,6 +605,8 @@ void TformImg::changeEvent(QEvent* event)
 
 void TformImg::done(int result)
 {
+    decoder_.cancel();
+    wanted_ = Decode();
     platform::guarded([this] { FormClose(); });
     QDialog::done(result);
 }
@@ -596,7 +631,14 @@ void TformImg::FormShow()
     iFigura->setAccessibleName(Links.Titulo);
     iFigura->setAccessibleDescription(legendTextsOf(Links));
     iFigura->resize(scroll->size());
-    FormResize();
+    opening_ = true;
+    try {
+        FormResize();
+    } catch (...) {
+        opening_ = false;
+        throw;
+    }
+    opening_ = false;
     cbLegendas->setChecked(true);
     if (legendFailure)
         std::rethrow_exception(legendFailure);
@@ -690,6 +732,9 @@ void TformImg::DrawImage()
 {
     const QSize shown = iFigura->size();
     if (JPEGImage.isEmpty() || shown.isEmpty()) {
+        decoder_.cancel();
+        detailMode_ = false;
+        dropDetail();
         iFigura->showPicture(QImage(), nullptr);
         return;
     }
@@ -697,12 +742,57 @@ void TformImg::DrawImage()
     // decoded and drawn for the device pixels; the legends and their boxes
     // keep the logical geometry and Qt draws them at the screen's resolution.
     const QSize device = devicePixelsOf(shown, iFigura->devicePixelRatioF());
-    matchResolution(device);
     const bool legends = cbLegendas->isChecked();
     if (legends)
         recordHitBoxes(shown, Links);
-    iFigura->showPicture(paintSourceFor(JPEGImage.bitmap(), device), legends ? &Links : nullptr);
+    const TLinks* const legendsShown = legends ? &Links : nullptr;
 
+    const int eighths = platform::jpegScaleFor(PictureSize(), device);
+    const QSize scaled = platform::jpegScaledSize(PictureSize(), eighths);
+    detailMode_ = qint64(scaled.width()) * scaled.height() > kWholeDecodePixels;
+    if (detailMode_) {
+        // What is held, stretched, with the detail decoded last over it
+        // until the worker brings the part now on screen.
+        iFigura->showPicture(JPEGImage.bitmap(), legendsShown);
+        decodeVisibleInBackground();
+        return;
+    }
+    if (heldNeedsDecode(device)) {
+        iFigura->showPicture(JPEGImage.bitmap(), legendsShown);
+        decodeWholeInBackground(device);
+        return;
+    }
+    if (needsAveraging(JPEGImage.bitmap(), device) && !opening_) {
+        // Averaging a bitmap of megapixels down to the view takes longer
+        // than a step may; opening a picture shows its final pixels at once.
+        iFigura->showPicture(JPEGImage.bitmap(), legendsShown);
+        averageInBackground(device);
+        return;
+    }
+    decoder_.cancel();
+    wanted_ = Decode();
+    dropDetail();
+    iFigura->showPicture(paintSourceFor(JPEGImage.bitmap(), device), legendsShown);
+    showFinished();
+}
+
+// The bitmap held averaged down to the view, on the worker.
+void TformImg::averageInBackground(QSize device)
+{
+    const Decode wanted{true, 0, QRect(QPoint(0, 0), device)};
+    if (wanted == wanted_ && decoder_.pending())
+        return;
+    wanted_ = wanted;
+    const QImage held = JPEGImage.bitmap();
+    decoder_.start([this, held, device](const platform::BackgroundWorker::Cancelled&) {
+        const QImage paintSource = paintSourceFor(held, device);
+        return platform::BackgroundWorker::Apply([this, paintSource] {
+            wanted_ = Decode();
+            dropDetail();
+            iFigura->showPicture(paintSource, cbLegendas->isChecked() ? &Links : nullptr);
+            showFinished();
+        });
+    });
 }
 
 bool TformImg::PointInBox(QPoint point, const TRect& box)
@@ -746,23 +836,123 @@ void TformImg::loadPicture(const QString& path)
     const std::optional<QSize> frame = platform::jpegFrameSize(bytes);
     const QSize fitted = frame ? FitPicture(*frame, scroll->size()).size() : scroll->size();
     JPEGImage.loadFromMemory(bytes, devicePixelsOf(fitted, iFigura->devicePixelRatioF()));
+    // Nothing decoded for the picture shown before may replace this one's.
+    decoder_.cancel();
+    wanted_ = Decode();
+    detailMode_ = false;
+    dropDetail();
     pictureBytes_ = std::move(bytes);
     outputCopy_ = QImage();
     shownName_ = ImageName;
     ++picturesLoaded_;
 }
 
-// Keeps the bitmap between the size shown and twice that: a zoom that needs
-// more pixels decodes more of the file; a view that has shrunk to less than
-// half the bitmap decodes it smaller again, so the stretch never skips pixels.
-void TformImg::matchResolution(QSize shown)
+// The bitmap is kept between the size shown and twice that: a zoom that
+// needs more pixels decodes more of the file; a view that has shrunk to less
+// than half the bitmap decodes it smaller again, so the stretch never skips
+// pixels.
+bool TformImg::heldNeedsDecode(QSize device) const
 {
     const QSize held = JPEGImage.bitmap().size();
-    const bool tooSmall = JPEGImage.isReduced() && (held.width() < shown.width() || held.height() < shown.height());
-    const bool tooLarge = (held.width() > 2 * shown.width() || held.height() > 2 * shown.height())
-                          && platform::jpegScaleFor(PictureSize(), shown) < heldScale(JPEGImage);
-    if (tooSmall || tooLarge)
-        JPEGImage.loadFromMemory(pictureBytes_, shown);
+    const bool tooSmall = JPEGImage.isReduced() && (held.width() < device.width() || held.height() < device.height());
+    const bool tooLarge = (held.width() > 2 * device.width() || held.height() > 2 * device.height())
+                          && platform::jpegScaleFor(PictureSize(), device) < heldScale(JPEGImage);
+    return tooSmall || tooLarge;
+}
+
+// The whole picture again at the scale that covers `device`, on the worker;
+// it replaces JPEGImage when it comes, unless the view has changed since.
+void TformImg::decodeWholeInBackground(QSize device)
+{
+    const Decode wanted{true, platform::jpegScaleFor(PictureSize(), device), QRect()};
+    if (wanted == wanted_ && decoder_.pending())
+        return;
+    wanted_ = wanted;
+    const QByteArray bytes = pictureBytes_;
+    decoder_.start([this, bytes, device](const platform::BackgroundWorker::Cancelled& cancelled) {
+        auto decoded = std::make_shared<platform::JpegImage>();
+        decoded->loadFromMemory(bytes, device, cancelled);
+        const QImage paintSource = paintSourceFor(decoded->bitmap(), device);
+        return platform::BackgroundWorker::Apply([this, decoded, paintSource] {
+            wanted_ = Decode();
+            JPEGImage = std::move(*decoded);
+            dropDetail();
+            iFigura->showPicture(paintSource, cbLegendas->isChecked() ? &Links : nullptr);
+            showFinished();
+        });
+    });
+}
+
+// The part of the picture on screen, with a margin of a quarter of the pane
+// each way for scrolling, at the scale the view needs; nothing when the
+// detail held already covers what is on screen at that scale.
+void TformImg::decodeVisibleInBackground()
+{
+    const QSize shown = iFigura->size();
+    const QRect visible = visibleFigureRect();
+    if (visible.isEmpty() || shown.isEmpty())
+        return;
+    const QSize device = devicePixelsOf(shown, iFigura->devicePixelRatioF());
+    const int eighths = platform::jpegScaleFor(PictureSize(), device);
+    const QSize scaled = platform::jpegScaledSize(PictureSize(), eighths);
+    const double sx = double(scaled.width()) / shown.width();
+    const double sy = double(scaled.height()) / shown.height();
+    const QRect bounds(QPoint(0, 0), scaled);
+    const auto toScaled = [&](const QRect& rect) {
+        return QRect(QPoint(int(std::floor(rect.left() * sx)), int(std::floor(rect.top() * sy))),
+                     QPoint(int(std::ceil((rect.right() + 1) * sx)) - 1, int(std::ceil((rect.bottom() + 1) * sy)) - 1))
+               & bounds;
+    };
+    const QRect needed = toScaled(visible);
+    if (detail_.eighths == eighths && detail_.region.contains(needed)) {
+        decoder_.cancel();
+        wanted_ = Decode();
+        showFinished();
+        return;
+    }
+    if (wanted_.eighths == eighths && !wanted_.whole && wanted_.region.contains(needed) && decoder_.pending())
+        return;
+    const int marginX = visible.width() / 4;
+    const int marginY = visible.height() / 4;
+    const QRect region = toScaled(visible.adjusted(-marginX, -marginY, marginX, marginY));
+    wanted_ = Decode{false, eighths, region};
+    const QByteArray bytes = pictureBytes_;
+    decoder_.start([this, bytes, eighths, region, scaled](const platform::BackgroundWorker::Cancelled& cancelled) {
+        const QImage bitmap = platform::decodeJpegRegion(bytes, eighths, region, cancelled);
+        return platform::BackgroundWorker::Apply([this, bitmap, eighths, region, scaled] {
+            wanted_ = Decode();
+            detail_ = Detail{bitmap, eighths, region};
+            iFigura->showDetail(bitmap, QRectF(double(region.x()) / scaled.width(), double(region.y()) / scaled.height(),
+                                               double(region.width()) / scaled.width(),
+                                               double(region.height()) / scaled.height()));
+            showFinished();
+        });
+    });
+}
+
+void TformImg::dropDetail()
+{
+    detail_ = Detail();
+    iFigura->showDetail(QImage(), QRectF());
+}
+
+// The part of iFigura inside the pane's viewport, in iFigura's coordinates.
+QRect TformImg::visibleFigureRect() const
+{
+    return QRect(iFigura->mapFrom(scroll->viewport(), QPoint(0, 0)), scroll->viewport()->size()) & iFigura->rect();
+}
+
+// Scrolling a zoomed picture brings in parts the detail may not cover yet.
+void TformImg::paneScrolled()
+{
+    if (detailMode_ && !JPEGImage.isEmpty())
+        decodeVisibleInBackground();
+}
+
+// The view now shows what the step asked for at its final resolution.
+void TformImg::showFinished()
+{
+    platform::reportNextPaintAsSharp(iFigura);
 }
 
 void TformImg::followLink(const QString& target)

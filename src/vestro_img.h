@@ -5,6 +5,7 @@
 // viewer modally.
 
 #include "accessibility.h"
+#include "backgroundwork.h"
 #include "jpeg.h"
 #include "vestro_uteis.h"
 #include "widgets.h"
@@ -34,9 +35,18 @@ public:
     // The picture to stretch over the control, and the legends to draw over
     // it (none when `legends` is null). The picture is to be no more than
     // twice the control's size in device pixels either way: the stretch is
-    // bilinear, which would skip pixels of a larger one.
+    // bilinear, which would skip pixels of a larger one (as it may for the
+    // moment a zoom step shows the pixels held, until the worker's bitmap
+    // for the new size replaces them).
     void showPicture(const QImage& picture, const TLinks* legends);
     const QImage& picture() const { return picture_; }
+
+    // A sharper bitmap of part of the picture, drawn over it: `place` is the
+    // part's rectangle as fractions of the picture's width and height, so it
+    // keeps its place at any zoom. A null detail draws nothing.
+    void showDetail(const QImage& detail, const QRectF& place);
+    const QImage& detail() const { return detail_; }
+    const QRectF& detailPlace() const { return detailPlace_; }
 
     // The linked legend Tab has reached in the pane, -1 for none. Tab and
     // Shift+Tab walk the linked legends shown before the focus moves on.
@@ -82,6 +92,8 @@ private:
     void focusLegend(int legend);
 
     QImage picture_;
+    QImage detail_;
+    QRectF detailPlace_;
     std::unique_ptr<TLinks> legends_;
     int focusedLegend_ = -1;
     int generation_ = 0;
@@ -118,7 +130,9 @@ public:
     PictureView* iFigura = nullptr;
 
     // The picture on display. Its bitmap may be decoded reduced; its width()
-    // and height() are always the picture's own pixel size.
+    // and height() are always the picture's own pixel size. At a zoom that
+    // would need a bitmap of more than 8 megapixels it stays at the last
+    // scale below that, and iFigura's detail holds the part on screen.
     platform::JpegImage JPEGImage;
 
     // Event handlers.
@@ -151,6 +165,8 @@ public:
     // that resolution when the bitmap on display is smaller, which leaves the
     // screen's bitmap as it is.
     QImage PictureCovering(QSize needed) const;
+    // A sharper bitmap for the view is being made on the worker thread.
+    bool decodePending() const { return decoder_.pending(); }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -163,7 +179,14 @@ private:
     void alignPanels();
     void setFigureGeometry(const QRect& geometry);
     void loadPicture(const QString& path);
-    void matchResolution(QSize shown);
+    bool heldNeedsDecode(QSize device) const;
+    void decodeWholeInBackground(QSize device);
+    void averageInBackground(QSize device);
+    void decodeVisibleInBackground();
+    void dropDetail();
+    QRect visibleFigureRect() const;
+    void paneScrolled();
+    void showFinished();
     void followLink(const QString& target);
     void showRestoringOnFailure(const QStringList& historyBefore);
     void bindKeys();
@@ -179,6 +202,33 @@ private:
     // Counts pictures loaded, so a caller can tell whether FormShow failed
     // before or after replacing the picture.
     int picturesLoaded_ = 0;
+
+    // A zoom shows at once what the pixels held give, stretched; a sharper
+    // decode for the new size comes from the worker and replaces it. Up to
+    // a bitmap of kWholeDecodePixels the whole picture is decoded at the
+    // scale the view needs (JPEGImage); beyond it only the part of the
+    // picture on screen, with a margin for scrolling (the detail), over the
+    // whole picture held at the last scale that fitted.
+    struct Detail {
+        QImage bitmap;
+        int eighths = 0;   // the DCT scale n/8 it was decoded at
+        QRect region;      // in the pixels of the picture at that scale
+    };
+    struct Decode {
+        bool whole = false;
+        int eighths = 0;   // 0 for the bitmap held averaged down to `region`'s size
+        QRect region;      // of a detail
+        bool operator==(const Decode& other) const
+        {
+            return whole == other.whole && eighths == other.eighths && region == other.region;
+        }
+    };
+    Detail detail_;
+    Decode wanted_;            // what the worker is decoding, while it is
+    bool detailMode_ = false;  // the view is of a detail over the whole picture
+    bool opening_ = false;     // FormShow is fitting a new picture
+    // Declared last: destroyed first, so no decode outlives what it reports to.
+    platform::BackgroundWorker decoder_;
 };
 
 extern TformImg* formImg;

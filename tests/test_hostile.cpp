@@ -290,6 +290,10 @@ TEST(HostilePictures, areRefusedBeforeTheyCostMuchAndThePictureHeldStays)
         {"full size", [](platform::JpegImage& jpeg, const QString& p) { jpeg.loadFromFile(p); }},
         {"viewer fit", [](platform::JpegImage& jpeg, const QString& p) { jpeg.loadFromFile(p, QSize(800, 600)); }},
         {"thumbnail", [](platform::JpegImage& jpeg, const QString& p) { jpeg.loadFromFile(p, QSize(120, 90)); }},
+        {"part on screen of a zoom",
+         [](platform::JpegImage&, const QString& p) {
+             platform::decodeJpegRegion(testsupport::fileBytes(p), 8, QRect(0, 0, 640, 480));
+         }},
     };
     QTemporaryDir dir;
     for (const HostilePicture& picture : hostilePictures()) {

@@ -14,6 +14,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <vector>
 
 #include <jpeglib.h>
@@ -81,7 +83,8 @@ QByteArray toPpm(const QImage& image)
 // Encodes raw samples with libjpeg directly, for the kinds of file the
 // component itself never writes (grayscale, CMYK, YCCK).
 QByteArray encodeRaw(int width, int height, int components, J_COLOR_SPACE input, J_COLOR_SPACE stored,
-                     const std::vector<unsigned char>& samples)
+                     const std::vector<unsigned char>& samples,
+                     const std::function<void(jpeg_compress_struct&)>& configure = {})
 {
     jpeg_compress_struct info;
     jpeg_error_mgr errors;
@@ -97,6 +100,8 @@ QByteArray encodeRaw(int width, int height, int components, J_COLOR_SPACE input,
     jpeg_set_defaults(&info);
     jpeg_set_colorspace(&info, stored);
     jpeg_set_quality(&info, 90, TRUE);
+    if (configure)
+        configure(info);
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height) {
         JSAMPROW row = const_cast<unsigned char*>(samples.data()) + size_t(info.next_scanline) * width * components;
@@ -567,6 +572,143 @@ TEST_F(JpegTest, fullLoadAfterReducedLoad_isNoLongerReduced)
     EXPECT_FALSE(jpeg.isReduced());
     EXPECT_EQ(jpeg.bitmap().size(), QSize(40, 30));
     EXPECT_EQ(jpeg.fullSize(), QSize(40, 30));
+}
+
+// ---------------------------------------------------------------- parts of a picture
+
+// A photograph-like picture stored with the given chroma sampling of the
+// luminance (2x2 is 4:2:0, 2x1 4:2:2, 1x1 4:4:4, 1x2 4:4:0), baseline or
+// progressive, optionally with restart markers.
+QByteArray encodeSampled(const QImage& picture, int hSamp, int vSamp, bool progressive, int restartRows = 0)
+{
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
+    std::vector<unsigned char> samples(size_t(rgb.width()) * rgb.height() * 3);
+    for (int y = 0; y < rgb.height(); ++y)
+        std::memcpy(samples.data() + size_t(y) * rgb.width() * 3, rgb.constScanLine(y), size_t(rgb.width()) * 3);
+    return encodeRaw(rgb.width(), rgb.height(), 3, JCS_RGB, JCS_YCbCr, samples, [&](jpeg_compress_struct& info) {
+        info.comp_info[0].h_samp_factor = hSamp;
+        info.comp_info[0].v_samp_factor = vSamp;
+        info.restart_in_rows = restartRows;
+        if (progressive)
+            jpeg_simple_progression(&info);
+    });
+}
+
+struct RegionFile {
+    const char* name;
+    QByteArray bytes;
+};
+
+// The viewer decodes only the part of a large picture that is on screen;
+// what it shows must be the very pixels a whole decode at that scale has
+// there, whatever the file's kind, sampling, size and the part's place
+// (iMCU boundaries, odd offsets, the last partial block row and column).
+TEST(JpegRegion, equalsTheSameRectangleOfAWholeDecodeAtEveryScale)
+{
+    const RegionFile files[] = {
+        {"baseline 227x149", readFile(testImage("testorig.jpg"))},
+        {"progressive 227x149", readFile(testImage("testimgint.jpg"))},
+        {"arithmetic 227x149", readFile(testImage("testimgari.jpg"))},
+        {"grayscale 61x33", grayJpeg(61, 33)},
+        {"4:2:0 301x203", encodeSampled(photoLike(301, 203), 2, 2, false)},
+        {"4:2:2 301x203", encodeSampled(photoLike(301, 203), 2, 1, false)},
+        {"4:4:4 301x203", encodeSampled(photoLike(301, 203), 1, 1, false)},
+        {"4:4:0 157x211", encodeSampled(photoLike(157, 211), 1, 2, false)},
+        {"progressive 4:2:0 301x203", encodeSampled(photoLike(301, 203), 2, 2, true)},
+        {"restart markers 4:2:0 333x250", encodeSampled(photoLike(333, 250), 2, 2, false, 1)},
+        {"exported 1024x768", platform::encodeJpeg(photoLike(1024, 768))},
+    };
+    for (const RegionFile& file : files) {
+        for (int eighths = 1; eighths <= 8; ++eighths) {
+            JpegImage whole;
+            const QSize fullSize = platform::jpegFrameSize(file.bytes).value_or(QSize());
+            const QSize scaled = platform::jpegScaledSize(fullSize, eighths);
+            whole.loadFromMemory(file.bytes, scaled);
+            ASSERT_EQ(whole.bitmap().size(), scaled) << file.name << " at " << eighths << "/8";
+            const int w = scaled.width();
+            const int h = scaled.height();
+            const QRect regions[] = {
+                {0, 0, w, h},                          // all of it
+                {0, 0, 1, 1},                          // first pixel
+                {w - 1, h - 1, 1, 1},                  // last pixel
+                {1, 1, w - 2, h - 2},                  // all but a frame
+                {w / 3, h / 3, w / 3 + 1, h / 4 + 1},  // inside
+                {5, 7, 17, 13},                        // odd offsets and sizes
+                {0, h / 2 + 1, w, 1},                  // one row at an odd place
+                {w / 2 + 1, 0, 1, h},                  // one column
+                {w / 2, h / 2, w, h},                  // past the right and bottom: clipped
+                {-3, h - 2, 10, 10},                   // before the left edge: clipped
+            };
+            for (const QRect& region : regions) {
+                const QRect inside = region & QRect(0, 0, w, h);
+                if (inside.isEmpty())
+                    continue;
+                SCOPED_TRACE(std::string(file.name) + " at " + std::to_string(eighths) + "/8, region "
+                             + std::to_string(region.x()) + "," + std::to_string(region.y()) + " "
+                             + std::to_string(region.width()) + "x" + std::to_string(region.height()));
+                const QImage part = platform::decodeJpegRegion(file.bytes, eighths, region);
+                ASSERT_EQ(part.size(), inside.size());
+                EXPECT_EQ(part.format(), whole.bitmap().format());
+                EXPECT_TRUE(samePixels(part, whole.bitmap().copy(inside)));
+            }
+        }
+    }
+}
+
+TEST(JpegRegion, outsideThePicture_isNull)
+{
+    const QByteArray bytes = readFile(testImage("testorig.jpg"));
+    EXPECT_TRUE(platform::decodeJpegRegion(bytes, 8, QRect(227, 0, 10, 10)).isNull());
+    EXPECT_TRUE(platform::decodeJpegRegion(bytes, 1, QRect(29, 19, 10, 10)).isNull());  // 1/8 is 29x19
+}
+
+// A decode the caller no longer wants stops with its own exception, which
+// nothing shows, and a picture held stays as it was.
+TEST(JpegRegion, cancelledDecodes_stopAndKeepThePictureHeld)
+{
+    const QByteArray baseline = platform::encodeJpeg(photoLike(640, 480));
+    const QByteArray progressive = encodeSampled(photoLike(640, 480), 2, 2, true);
+    int asked = 0;
+    const platform::DecodeCancelled stopAtOnce = [&asked] {
+        ++asked;
+        return true;
+    };
+    for (const QByteArray& bytes : {baseline, progressive}) {
+        EXPECT_THROW(platform::decodeJpegRegion(bytes, 8, QRect(0, 300, 640, 100), stopAtOnce),
+                     platform::JpegDecodeCancelled);
+        JpegImage jpeg;
+        jpeg.loadFromMemory(grayJpeg(40, 30));
+        EXPECT_THROW(jpeg.loadFromMemory(bytes, QSize(640, 480), stopAtOnce), platform::JpegDecodeCancelled);
+        EXPECT_EQ(jpeg.fullSize(), QSize(40, 30));
+        EXPECT_EQ(jpeg.bitmap().format(), QImage::Format_Indexed8);
+    }
+    EXPECT_GT(asked, 0);
+
+    // Asked and never stopping, the decode is the ordinary one.
+    const platform::DecodeCancelled never = [] { return false; };
+    JpegImage jpeg;
+    jpeg.loadFromMemory(baseline, QSize(640, 480), never);
+    JpegImage plain;
+    plain.loadFromMemory(baseline);
+    EXPECT_TRUE(samePixels(jpeg.bitmap(), plain.bitmap()));
+}
+
+// Damage before or inside the part is reported like a whole decode's.
+TEST(JpegRegion, brokenFile_givesTheLibrarysMessage)
+{
+    const QByteArray bytes = readFile(testImage("testorig.jpg"));
+    try {
+        platform::decodeJpegRegion(bytes.left(bytes.size() / 2), 8, QRect(0, 100, 227, 49));
+        ADD_FAILURE() << "no error";
+    } catch (const platform::JpegError& error) {
+        EXPECT_EQ(error.message(), QStringLiteral("Premature end of JPEG file"));
+    }
+    try {
+        platform::decodeJpegRegion(QByteArrayLiteral("\x89PNG\r\n\x1a\n0000000000"), 8, QRect(0, 0, 8, 8));
+        ADD_FAILURE() << "no error";
+    } catch (const platform::JpegError& error) {
+        EXPECT_EQ(error.message(), QStringLiteral("Not a JPEG file: starts with 0x89 0x50"));
+    }
 }
 
 // ---------------------------------------------------------------- encoding

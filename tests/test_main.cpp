@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include "backgroundwork.h"
 #include "testsupport.h"
 
 // Widgets, fonts and the clipboard need an application object; the tests never
@@ -14,6 +15,10 @@ int main(int argc, char** argv)
         qputenv("XDG_RUNTIME_DIR", "/tmp");
     QApplication app(argc, argv);
     testsupport::installFonts();
+    // What a view shows once the work behind it is done is what most tests
+    // check: each piece of background work is waited for as it is started.
+    // Tests of the order of things turn this off for their own length.
+    platform::BackgroundWorker::setSynchronous(true);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -3,6 +3,7 @@
 
 #include "vestro_img.h"
 
+#include "backgroundwork.h"
 #include "cursors.h"
 #include "jpeg.h"
 #include "testsupport.h"
@@ -10,10 +11,13 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDeadlineTimer>
+#include <QThread>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -449,6 +453,201 @@ TEST_F(ViewerTest, leftPanel_stacksTheLowerControlsFromTheBottom)
     EXPECT_EQ(viewer.scroll->size(), QSize(648, 559));
     EXPECT_EQ(figure(), QRect(0, 117, 648, 324));
     EXPECT_EQ(viewer.lTitulo->geometry().right() + 1, 800 - 12);
+}
+
+// ---- Zoom with the decode on the worker --------------------------------------
+
+using testsupport::AsynchronousWork;
+using testsupport::processEventsUntil;
+
+// Events run in these tests: the window is first activated, which sets its
+// least size once its frame is known; the design size is then set again.
+TformImg& settle(TformImg& viewer)
+{
+    QCoreApplication::processEvents();
+    viewer.setMinimumSize(0, 0);
+    viewer.resize(632, 408);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(viewer.scroll->size(), QSize(480, 367));
+    return viewer;
+}
+
+// A zoom step that needs more pixels than are held is painted at once from
+// those pixels, with the step's geometry and legends; the sharper decode
+// comes from the worker afterwards and replaces them.
+TEST_F(ViewerTest, zoomStep_paintsFromThePixelsHeldBeforeTheSharperDecodeArrives)
+{
+    TformImg& viewer = settle(open(QStringLiteral("wide")));
+    const QImage held = viewer.JPEGImage.bitmap();
+    ASSERT_EQ(held.size(), QSize(500, 250));  // 4/8 covers the fitted 480x240
+    AsynchronousWork asynchronous;
+
+    click(viewer.bMaisZoom);
+    // The step is on screen before any result of the worker could be
+    // applied: nothing has run the event loop yet.
+    EXPECT_EQ(figure(), QRect(0, 63, 576, 288));
+    EXPECT_EQ(viewer.iFigura->picture().cacheKey(), held.cacheKey());
+    EXPECT_EQ(viewer.JPEGImage.bitmap().cacheKey(), held.cacheKey());
+    EXPECT_TRUE(TformImg::PointInBox(QPoint(144, 72), HitBoxes[0]));  // (250, 125) * 0.576
+    const TRect boxBefore = HitBoxes[0];
+    const QImage quick = screen();
+    ASSERT_EQ(quick.size(), QSize(576, 288));
+    EXPECT_TRUE(nearColor(quick.pixelColor(5, 5), kPictureColor));
+    EXPECT_EQ(quick.pixelColor(boxBefore.Left + 1, centreOf(boxBefore).y()), kLinkedBox);
+
+    ASSERT_TRUE(processEventsUntil([&] { return viewer.JPEGImage.bitmap().size() == QSize(625, 313); }));  // 5/8
+    EXPECT_EQ(viewer.iFigura->picture().size(), QSize(625, 313));
+    EXPECT_EQ(figure(), QRect(0, 63, 576, 288));
+    EXPECT_EQ(HitBoxes[0].Left, boxBefore.Left);
+    EXPECT_EQ(HitBoxes[0].Bottom, boxBefore.Bottom);
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+// A step whose bitmap held only needs averaging down to the view (a long
+// panorama at its smallest DCT scale) leaves the averaging to the worker too.
+TEST_F(ViewerTest, zoomStepThatOnlyAveragesTheBitmapHeld_leavesThatToTheWorker)
+{
+    QImage stripes(16000, 400, QImage::Format_RGB32);
+    for (int y = 0; y < stripes.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(stripes.scanLine(y));
+        for (int x = 0; x < stripes.width(); ++x)
+            line[x] = (x / 8) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
+    }
+    testsupport::writeFile(content.path(QStringLiteral("img/panorama.jpg")), platform::encodeJpeg(stripes, 95));
+    content.write(QStringLiteral("img/panorama.txt"), legendLines(QStringLiteral("Panorama"), QSize(16000, 400), {}));
+    TformImg& viewer = settle(open(QStringLiteral("panorama")));
+    ASSERT_EQ(figure().size(), QSize(480, 12));
+    ASSERT_EQ(viewer.JPEGImage.bitmap().size(), QSize(2000, 50));
+    EXPECT_EQ(viewer.iFigura->picture().size(), QSize(480, 12));  // averaged before the first paint
+
+    AsynchronousWork asynchronous;
+    click(viewer.bMaisZoom);
+    ASSERT_EQ(figure().size(), QSize(576, 14));
+    EXPECT_EQ(viewer.iFigura->picture().cacheKey(), viewer.JPEGImage.bitmap().cacheKey());
+    ASSERT_TRUE(processEventsUntil([&] { return viewer.iFigura->picture().size() == QSize(576, 14); }));
+    EXPECT_EQ(viewer.JPEGImage.bitmap().size(), QSize(2000, 50));
+    const QImage shown = screen();
+    for (int x = 0; x < 576; x += 7)
+        EXPECT_TRUE(nearColor(shown.pixelColor(x, 7), QColor(128, 128, 128), 40)) << x;
+}
+
+// Steps taken faster than the worker decodes: each supersedes the decode
+// the one before asked for, and what finally shows is the last step's.
+TEST_F(ViewerTest, quickSteps_endWithTheDecodeOfTheLastStep)
+{
+    TformImg& viewer = settle(open(QStringLiteral("wide")));
+    AsynchronousWork asynchronous;
+    click(viewer.bMaisZoom);
+    click(viewer.bMaisZoom);
+    click(viewer.bMaisZoom);
+    click(viewer.bMenosZoom);
+    ASSERT_EQ(figure().size(), QSize(622, 311));  // 829 * 0.75
+    const QSize last = platform::jpegScaledSize(QSize(1000, 500), platform::jpegScaleFor(QSize(1000, 500), QSize(622, 311)));
+    ASSERT_TRUE(processEventsUntil([&] { return viewer.JPEGImage.bitmap().size() == last; }));
+    // Nothing older arrives after it.
+    QCoreApplication::processEvents();
+    QThread::msleep(50);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(viewer.JPEGImage.bitmap().size(), last);
+    EXPECT_EQ(viewer.iFigura->picture().size(), last);
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+// Closing the viewer or opening another picture drops the decode asked for
+// by a zoom of the picture before; destroying the window waits for it.
+TEST_F(ViewerTest, decodeOfAPictureNoLongerShown_isDropped)
+{
+    TformImg& viewer = settle(open(QStringLiteral("wide")));
+    AsynchronousWork asynchronous;
+    click(viewer.bMaisZoom);
+    viewer.ImageName = QStringLiteral("tall");
+    viewer.FormShow();
+    const QImage tall = viewer.JPEGImage.bitmap();
+    QThread::msleep(50);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(viewer.JPEGImage.bitmap().cacheKey(), tall.cacheKey());
+    EXPECT_EQ(viewer.PictureSize(), QSize(500, 1000));
+
+    click(viewer.bMaisZoom);
+    click(viewer.bVoltar);
+    QThread::msleep(50);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(viewer.JPEGImage.bitmap().cacheKey(), tall.cacheKey());
+
+    viewer.show();
+    click(viewer.bMaisZoom);
+    form.reset();  // with a decode possibly still running
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+// A picture too large to hold whole at the zoom's scale is held whole at a
+// smaller scale with the part on screen decoded at the zoom's own: what
+// shows there is what a decode of the whole picture at that scale has.
+TEST_F(ViewerTest, largestZoomOfAVeryLargePicture_holdsThePartOnScreenAtFullResolution)
+{
+    QImage source(4000, 3000, QImage::Format_RGB32);
+    for (int y = 0; y < source.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(source.scanLine(y));
+        for (int x = 0; x < source.width(); ++x)
+            line[x] = qRgb((x * 7) & 0xFF, (y * 5) & 0xFF, ((x + y) / 16) & 0xFF);
+    }
+    const QByteArray bytes = platform::encodeJpeg(source, 90);
+    testsupport::writeFile(content.path(QStringLiteral("img/huge.jpg")), bytes);
+    content.write(QStringLiteral("img/huge.txt"),
+                  legendLines(QStringLiteral("Enorme"), QSize(4000, 3000),
+                              {{QStringLiteral("Centro"), QStringLiteral("wide"), QPoint(2000, 1500)}}));
+    TformImg& viewer = open(QStringLiteral("huge"));
+    QSize before;
+    while (figure().size() != before) {
+        before = figure().size();
+        click(viewer.bMaisZoom);
+    }
+    ASSERT_EQ(figure().size(), QSize(4279, 3209));
+    // Not the whole picture at full size: 12 million pixels would be 36 MB.
+    EXPECT_LE(qint64(viewer.JPEGImage.bitmap().width()) * viewer.JPEGImage.bitmap().height(), qint64(8) << 20);
+    EXPECT_EQ(viewer.PictureSize(), QSize(4000, 3000));
+
+    platform::JpegImage whole;
+    whole.loadFromMemory(bytes);
+    const auto expectSharpOnScreen = [&](const QString& when) {
+        SCOPED_TRACE(when.toStdString());
+        const QImage detail = viewer.iFigura->detail();
+        ASSERT_FALSE(detail.isNull());
+        const QRectF place = viewer.iFigura->detailPlace();
+        const QRect region(qRound(place.x() * 4000), qRound(place.y() * 3000), detail.width(), detail.height());
+        EXPECT_EQ(detail.size(), QSize(qRound(place.width() * 4000), qRound(place.height() * 3000)));
+        // The part decoded is the whole decode's.
+        EXPECT_EQ(detail.convertToFormat(QImage::Format_RGB32), whole.bitmap().copy(region).convertToFormat(QImage::Format_RGB32));
+        // It covers the pane's view of the picture, with no more than a
+        // screenful around it.
+        const QRect visible = QRect(viewer.iFigura->mapFrom(viewer.scroll->viewport(), QPoint(0, 0)),
+                                    viewer.scroll->viewport()->size())
+                              & viewer.iFigura->rect();
+        const QRectF shownPlace(place.x() * 4279, place.y() * 3209, place.width() * 4279, place.height() * 3209);
+        EXPECT_TRUE(shownPlace.contains(QRectF(visible))) << visible.x() << "," << visible.y();
+        EXPECT_LE(detail.width(), 2 * visible.width());
+        EXPECT_LE(detail.height(), 2 * visible.height());
+    };
+    expectSharpOnScreen(QStringLiteral("at the top left"));
+
+    viewer.scroll->horizontalScrollBar()->setValue(2000);
+    viewer.scroll->verticalScrollBar()->setValue(1500);
+    expectSharpOnScreen(QStringLiteral("scrolled to the middle"));
+    // The legend over the middle is where it is drawn at this size.
+    EXPECT_TRUE(TformImg::PointInBox(QPoint(2139, 1604), HitBoxes[0]));  // (2000, 1500) * 1.0698
+
+    // Back out: the whole picture again, with no detail over it.
+    while (viewer.bMenosZoom->isEnabled() && figure().size() != QSize(480, 360)) {
+        before = figure().size();
+        click(viewer.bMenosZoom);
+        if (figure().size() == before)
+            break;
+    }
+    EXPECT_EQ(figure().size(), QSize(480, 360));
+    EXPECT_TRUE(viewer.iFigura->detail().isNull());
+    EXPECT_EQ(viewer.JPEGImage.bitmap().size(), QSize(500, 375));
+    EXPECT_TRUE(dialogs.messages.empty());
 }
 
 // ---- Failures --------------------------------------------------------------

@@ -1,18 +1,21 @@
 #include "testsupport.h"
 
 #include "ansi.h"
+#include "backgroundwork.h"
 #include "fonts.h"
 #include "printing.h"
 #include "vestro_uteis.h"
 
 #include <QApplication>
 #include <QBuffer>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
 #include <QMouseEvent>
+#include <QThread>
 #include <QWidget>
 #include <algorithm>
 #include <csignal>
@@ -24,6 +27,26 @@ namespace testsupport {
 void installFonts()
 {
     platform::installFontSubstitutes();
+}
+
+AsynchronousWork::AsynchronousWork()
+{
+    platform::BackgroundWorker::setSynchronous(false);
+}
+
+AsynchronousWork::~AsynchronousWork()
+{
+    platform::BackgroundWorker::setSynchronous(true);
+}
+
+bool processEventsUntil(const std::function<bool()>& done)
+{
+    QDeadlineTimer deadline(60000);
+    while (!done() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(2);
+    }
+    return done();
 }
 
 void writeFile(const QString& path, const QByteArray& bytes)

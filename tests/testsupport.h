@@ -161,6 +161,21 @@ private:
     rlimit saved_{};
 };
 
+// While it lives, work given to the background runs as it does in the
+// program, its result applied later from the event loop; the tests wait for
+// each piece of it otherwise (see test_main.cpp).
+class AsynchronousWork {
+public:
+    AsynchronousWork();
+    ~AsynchronousWork();
+    AsynchronousWork(const AsynchronousWork&) = delete;
+    AsynchronousWork& operator=(const AsynchronousWork&) = delete;
+};
+
+// Processes events until `done` holds, for at most a generous minute (the
+// machine may be loaded); returns whether it holds.
+bool processEventsUntil(const std::function<bool()>& done);
+
 // A JPEG file's bytes: a flat picture of the given size.
 QByteArray jpegBytes(QSize size, QColor color = QColor(90, 140, 200));
 

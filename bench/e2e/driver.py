@@ -112,11 +112,24 @@ def click(window, x, y):
 def click_to_paint(program, window, x, y, painted, timeout=LINE_TIMEOUT):
     """Clicks and returns the ms from the click's arrival in the program to the
     end of the first paint of the window class `painted` after it."""
+    return click_to_paint_and_sharp(program, window, x, y, painted, timeout, sharp=False)[0]
+
+
+def click_to_paint_and_sharp(program, window, x, y, painted, timeout=LINE_TIMEOUT, sharp=True):
+    """Clicks and returns the ms from the click's arrival to the end of the
+    first paint of the window after it (the step shown from the pixels held:
+    how long the click kept the user interface's thread) and, with sharp, to
+    the paint that shows the step's final pixels (a decode on the program's
+    worker thread; the same paint when nothing was left to decode)."""
     program.drain()
     click(window, x, y)
     _, press = program.wait_for(('input', 'press'), timeout)
     _, paint = program.wait_for(('paint', painted), timeout)
-    return float(paint[2]) - float(press[2])
+    first = float(paint[2]) - float(press[2])
+    if not sharp:
+        return first, None
+    _, done = program.wait_for(('sharp', painted), timeout)
+    return first, float(done[2]) - float(press[2])
 
 
 def find_colour(rgb):
@@ -224,11 +237,14 @@ class Bench:
             viewer = [w for w in visible_windows(program.pid) if w != main]
             if not viewer:
                 raise RuntimeError('the viewer is not on screen')
-            steps = []
-            # "+ Zoom" sits at 12, 90 in the left panel, under the 41-pixel top.
+            steps, sharp = [], []
+            # "+ Zoom" sits at 12, 90 in the left panel, under the 41-pixel
+            # top. Each step is taken once the one before shows sharp.
             for _ in range(zoom_steps(480, picture_width)):
-                steps.append(click_to_paint(program, viewer[0], 30, 140, VIEWER, timeout=120))
-            return open_ms, steps, peak_rss_mb(program.pid)
+                first, final = click_to_paint_and_sharp(program, viewer[0], 30, 140, VIEWER, timeout=120)
+                steps.append(first)
+                sharp.append(final)
+            return open_ms, steps, sharp, peak_rss_mb(program.pid)
         finally:
             program.end()
 
@@ -298,7 +314,9 @@ class Bench:
         # thumbnail as the program is by its gallery; zoom steps, peak RSS.
         for name, row_y, colour, width in (('p24', 165, (201, 31, 202), 6000),
                                            ('p108', 178, (31, 201, 202), 12000)):
-            open_ms, steps, rss = self.picture(row_y, colour, width)
+            open_ms, steps, sharp, rss = self.picture(row_y, colour, width)
+            log('  %s zoom steps, first paint / sharp paint in ms: %s' % (
+                name, ' '.join('%.0f/%.0f' % pair for pair in zip(steps, sharp))))
             floor_ms, floor_rss = self.floor(['--scale', '1', '--warm', dados + 'prev/%s.jpg' % name,
                                               dados + 'img/%s.jpg' % name])
             self.add('%s_open_ms' % name, open_ms)
@@ -308,6 +326,8 @@ class Bench:
             self.add('%s_zoom_median_ms' % name, statistics.median(steps))
             self.add('%s_zoom_over_goal' % name, sum(1 for s in steps if s > (30 if name == 'p24' else 50)))
             self.add('%s_zoom_steps' % name, len(steps))
+            self.add('%s_sharp_max_ms' % name, max(sharp))
+            self.add('%s_sharp_median_ms' % name, statistics.median(sharp))
             self.add('%s_rss' % name, rss)
             self.add('%s_floor_rss' % name, floor_rss)
 
@@ -341,7 +361,9 @@ class Bench:
         ]
         for name, label, goal_ms, goal_rss in (('p24', '6000x4000 (24 MP)', 30, 110),
                                                ('p108', '12000x9000 (108 MP)', 50, 200)):
-            rows.append(('Picture %s: click on thumbnail to viewer paint, "+ Zoom" steps' % label, [
+            rows.append(('Picture %s: click on thumbnail to viewer paint; "+ Zoom" steps, click to the first '
+                         'paint after it (the step shown from the pixels held) and to the paint of the sharp '
+                         'decode' % label, [
                 ('open', spread('%s_open_ms' % name, ' ms') + '; decode floor at 1/8 '
                  + spread('%s_floor_ms' % name, ' ms')),
                 ('open / floor', spread('%s_open_vs_floor' % name, 'x') + '  [goal <= 1.3x]'),
@@ -349,6 +371,8 @@ class Bench:
                 ('slowest step per round', spread('%s_zoom_max_ms' % name, ' ms') + '  [goal <= %d ms]' % goal_ms),
                 ('median step per round', spread('%s_zoom_median_ms' % name, ' ms')),
                 ('steps over the goal per round', spread('%s_zoom_over_goal' % name)),
+                ('sharp pixels shown, slowest step', spread('%s_sharp_max_ms' % name, ' ms')),
+                ('sharp pixels shown, median step', spread('%s_sharp_median_ms' % name, ' ms')),
                 ('peak RSS after largest zoom', spread('%s_rss' % name, ' MB') + '  [goal <= %d MB]' % goal_rss
                  + '; floor process ' + spread('%s_floor_rss' % name, ' MB')),
             ]))

@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the JPEG component as a picture file: decoded at
-// every DCT scale, then brought up to a larger resolution and to full size,
-// as the gallery, the viewer's fit and its zoom do. Every failure must be a
+// every DCT scale, a part of it alone at that scale, then brought up to a
+// larger resolution and to full size, as the gallery, the viewer's fit and
+// its zoom do. Every failure must be a
 // JpegError that keeps the picture held; every success must give a bitmap
 // of the scale asked for. The sanitizers and libFuzzer's memory limit catch
 // the rest (a decode may ask for at most 512 MB).
@@ -59,6 +60,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         checkHeld(jpeg, wanted);
         if (jpeg.isEmpty())
             return 0;  // a zero-byte file
+        // The part of it on screen at a zoom, decoded alone: the same pixels
+        // as the whole decode has there, or a JpegError.
+        if (jpeg.fullSize() == full) {
+            const QRect part(wanted.width() / 3, wanted.height() / 3, wanted.width() / 3 + 1, wanted.height() / 3 + 1);
+            try {
+                const QImage region = platform::decodeJpegRegion(bytes, eighths, part);
+                const QRect inside = part & QRect(QPoint(0, 0), wanted);
+                if (region.size() != inside.size())
+                    fail("a part of another size than the one asked for");
+                if (jpeg.bitmap().size() == wanted && platform::jpegScaleFor(full, wanted) == eighths
+                    && region != jpeg.bitmap().copy(inside))
+                    fail("a part that differs from the whole decode's");
+            } catch (const platform::JpegError&) {
+            }
+        }
         // A failed re-decode keeps the bitmap held.
         QSize held = jpeg.bitmap().size();
         try {
