@@ -224,11 +224,12 @@ void refuseTooMuchMemory(const jpeg_decompress_struct& info, int bytesPerPixel, 
                             .arg(kDecodeMemoryLimit >> 20));
 }
 
-QSize decodeJpeg(const QByteArray& bytes, QSize minimumSize, QImage& target)
+// Reads the header and sets up a decode at the scale for minimumSize, with
+// every check made before anything large is allocated; throws JpegError for
+// a file refused. Returns whether the picture is grayscale.
+bool prepareDecode(Decompressor& decompressor, const QByteArray& bytes, QSize minimumSize, jpeg_progress_mgr& progress)
 {
-    Decompressor decompressor;
     jpeg_decompress_struct& info = decompressor.info();
-    jpeg_progress_mgr progress{};
     progress.progress_monitor = checkScanCount;
     decompressor.run([&] {
         info.mem->max_memory_to_use = long(kDecodeMemoryLimit);
@@ -257,6 +258,16 @@ QSize decodeJpeg(const QByteArray& bytes, QSize minimumSize, QImage& target)
         coefficients = coefficientBytes(info);
     });
     refuseTooMuchMemory(info, gray ? 1 : 3, coefficients);
+    return gray;
+}
+
+QSize decodeJpeg(const QByteArray& bytes, QSize minimumSize, QImage& target)
+{
+    Decompressor decompressor;
+    jpeg_decompress_struct& info = decompressor.info();
+    jpeg_progress_mgr progress{};
+    const bool gray = prepareDecode(decompressor, bytes, minimumSize, progress);
+    const QSize fullSize(int(info.image_width), int(info.image_height));
 
     const int width = int(info.output_width);
     const int height = int(info.output_height);
@@ -342,6 +353,21 @@ void finishOutput(j_compress_ptr info)
 }
 
 }  // namespace
+
+QSize jpegDecodedSize(const QByteArray& bytes)
+{
+    return jpegDecodedSize(bytes, kFullSize);
+}
+
+QSize jpegDecodedSize(const QByteArray& bytes, QSize minimumSize)
+{
+    if (bytes.isEmpty())
+        return QSize(0, 0);
+    Decompressor decompressor;
+    jpeg_progress_mgr progress{};
+    prepareDecode(decompressor, bytes, minimumSize, progress);
+    return QSize(int(decompressor.info().output_width), int(decompressor.info().output_height));
+}
 
 int jpegScaleFor(QSize pictureSize, QSize minimumSize)
 {
