@@ -305,6 +305,21 @@ TEST(HostilePictures, areRefusedBeforeTheyCostMuchAndThePictureHeldStays)
     }
 }
 
+// Reading only the header, as a gallery does to lay its thumbnails out,
+// refuses the same files before anything is allocated; the scan count is
+// only known while decoding.
+TEST(HostilePictures, areRefusedFromTheHeaderAlone)
+{
+    for (const HostilePicture& picture : hostilePictures()) {
+        SCOPED_TRACE(picture.name);
+        if (QByteArray(picture.name).contains("Scans"))
+            continue;
+        const QByteArray bytes = picture.make();
+        for (const QSize minimum : {QSize(120, 90), QSize(100000, 100000)})
+            expectRefusedCheaply([&] { platform::jpegDecodedSize(bytes, minimum); }, QString::fromUtf8(picture.message));
+    }
+}
+
 // The limits leave real pictures alone: a progressive file with the
 // library's usual ten scans decodes at every scale.
 TEST(HostilePictures, ordinaryProgressiveFilesStillDecode)
