@@ -211,6 +211,10 @@ void TformVestro::ArrangeThumbnails()
             sizes.push_back(thumb.Image->size());
     }
     const std::vector<ThumbnailSpot> spots = LayoutThumbnails(sizes, kCaptionHeight, scroll->width());
+    // One repaint of the page for all the moves, not one for each control.
+    QWidget* page = scroll->widget();
+    const bool updates = page->updatesEnabled();
+    page->setUpdatesEnabled(false);
 
     int right = 0;
     int bottom = 0;
@@ -229,7 +233,8 @@ void TformVestro::ArrangeThumbnails()
     }
     // The gallery is as wide as the visible pane, or as its widest row where
     // a thumbnail is wider than the pane, and as high as its lowest caption.
-    scroll->widget()->resize(std::max(scroll->viewport()->width(), right), bottom);
+    page->resize(std::max(scroll->viewport()->width(), right), bottom);
+    page->setUpdatesEnabled(updates);
 }
 
 bool TformVestro::MoveThumbnailFocus(int key)

@@ -359,6 +359,12 @@ protected:
 
 TEST_F(Confinement, contentNamesThatLeadOutsideAreRefusedLikeMissingFiles)
 {
+    // A folder that is a link to outside, and links that stay inside.
+    QDir(content.root()).mkpath(QStringLiteral("fora"));
+    testsupport::writeFile(content.root() + QStringLiteral("fora/x.jpg"), testsupport::jpegBytes(QSize(5, 5)));
+    linkTo(content.root() + QStringLiteral("fora"), content.path(QStringLiteral("pasta")));
+    linkTo(content.path(QStringLiteral("img/dentro.jpg")), content.path(QStringLiteral("img/mesma.jpg")));
+    linkTo(content.path(QStringLiteral("prev")), content.path(QStringLiteral("img/miniaturas")));
     struct Case {
         QString belowDados;
         bool refused;
@@ -370,6 +376,10 @@ TEST_F(Confinement, contentNamesThatLeadOutsideAreRefusedLikeMissingFiles)
         {QStringLiteral("img/../../segredo.jpg"), true},
         {QStringLiteral("img/..\\..\\segredo.jpg"), true},
         {QStringLiteral("img/ligacao.jpg"), true},
+        {QStringLiteral("pasta/x.jpg"), true},
+        {QStringLiteral("img/mesma.jpg"), false},
+        {QStringLiteral("img/miniaturas/dentro.jpg"), false},
+        {QStringLiteral("img/./dentro.jpg"), false},
         {QStringLiteral("img/../../../../../../../..") + outside(), true},
     };
     for (const Case& c : cases) {
