@@ -165,10 +165,12 @@ private:
 // Selecting the topic frees the gallery on display, builds the new one (100
 // thumbnails and captions, with their files read), lays it out and shows it;
 // then the event loop paints the window and deletes the freed controls, as
-// after a click.
+// after a click. The thumbnails out of view, which the program decodes after
+// the first paint, are decoded too: the floor decodes every one.
 bool showGallery(ShownWindow& window)
 {
     window.form().TopicosChange(window.topic());
+    window.form().FinishThumbnails();
     // A bare processEvents() outside a running loop leaves deleteLater() for
     // later, so the freed controls are deleted explicitly, as the loop would.
     QCoreApplication::processEvents();
