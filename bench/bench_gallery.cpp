@@ -79,13 +79,13 @@ QByteArray legendFile(int index)
 
 class GalleryContent {
 public:
-    GalleryContent()
+    explicit GalleryContent(int pictures = kPictures)
     {
         const QString dados = root() + QStringLiteral("dados/");
         QDir().mkpath(dados + QStringLiteral("img"));
         QDir().mkpath(dados + QStringLiteral("prev"));
         QByteArray images = "[Galeria]\r\n";
-        for (int i = 0; i < kPictures; ++i) {
+        for (int i = 0; i < pictures; ++i) {
             const QString name = QStringLiteral("foto%1").arg(i, 3, 10, QLatin1Char('0'));
             names_ << name;
             images += name.toLatin1() + "\r\n";
@@ -148,8 +148,8 @@ BENCHMARK(BM_GalleryFloorBareDecodeAndRead)->Unit(benchmark::kMillisecond);
 // The main window on the generated content, shown at its design size.
 class ShownWindow {
 public:
-    ShownWindow()
-        : form_((AppPath = content().root(), nullptr))
+    explicit ShownWindow(const GalleryContent& gallery = content())
+        : form_((AppPath = gallery.root(), nullptr))
     {
         form_.show();
         form_.resize(632, 406);
@@ -165,10 +165,12 @@ private:
 // Selecting the topic frees the gallery on display, builds the new one (100
 // thumbnails and captions, with their files read), lays it out and shows it;
 // then the event loop paints the window and deletes the freed controls, as
-// after a click.
+// after a click. The thumbnails out of view, which the program decodes after
+// the first paint, are decoded too: the floor decodes every one.
 bool showGallery(ShownWindow& window)
 {
     window.form().TopicosChange(window.topic());
+    window.form().FinishThumbnails();
     // A bare processEvents() outside a running loop leaves deleteLater() for
     // later, so the freed controls are deleted explicitly, as the loop would.
     QCoreApplication::processEvents();
@@ -188,6 +190,37 @@ void BM_GalleryBuildLayOutAndShow(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kPictures);
 }
 BENCHMARK(BM_GalleryBuildLayOutAndShow)->Unit(benchmark::kMillisecond);
+
+// A gallery of 1,000: from the selection to the end of the first paint (the
+// thumbnails in view decoded), and on until the background has decoded every
+// other thumbnail, with the event loop running as it would.
+void BM_Gallery1000FirstPaintThenAllDecoded(benchmark::State& state)
+{
+    static const GalleryContent thousand(1000);
+    ShownWindow window(thousand);
+    std::vector<double> paints;
+    std::vector<double> wholes;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        window.form().TopicosChange(window.topic());
+        window.form().repaint();
+        paints.push_back(double(timer.nsecsElapsed()) / 1e6);
+        while (window.form().ThumbnailsPending())
+            QCoreApplication::processEvents();
+        wholes.push_back(double(timer.nsecsElapsed()) / 1e6);
+        if (window.form().Thumbs.size() != 1000u) {
+            state.SkipWithError("the gallery is incomplete");
+            return;
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    std::sort(paints.begin(), paints.end());
+    std::sort(wholes.begin(), wholes.end());
+    state.counters["first_paint_ms"] = paints[paints.size() / 2];
+    state.counters["all_decoded_ms"] = wholes[wholes.size() / 2];
+}
+BENCHMARK(BM_Gallery1000FirstPaintThenAllDecoded)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 double secondsOf(const std::function<bool()>& work, bool& ok)
 {

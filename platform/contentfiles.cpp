@@ -204,10 +204,42 @@ bool canonicalInside(const QString& folder, const QString& canonical)
     return canonical.startsWith(root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/'));
 }
 
+// The common case, answered without resolving the whole path twice (a
+// gallery asks this for a thousand files at a time): path is folder, a
+// slash and names below it, with no ".." step, each of them present as
+// written and none of them a link. Such a path cannot lead out of folder,
+// wherever folder itself is. False means "not known", not "outside".
+bool plainlyInside(const QString& folder, const QString& path)
+{
+#if defined(Q_OS_UNIX)
+    if (!path.startsWith(folder) || path.size() <= folder.size() || path[folder.size()] != QLatin1Char('/'))
+        return false;
+    const QStringView below = QStringView(path).mid(folder.size() + 1);
+    qsizetype at = folder.size();
+    for (const QStringView step : below.split(QLatin1Char('/'))) {
+        at += 1 + step.size();
+        if (step.isEmpty() || step == QLatin1String("."))
+            continue;
+        if (step == QLatin1String(".."))
+            return false;
+        struct stat info;
+        if (::lstat(QFile::encodeName(path.left(at)).constData(), &info) != 0 || S_ISLNK(info.st_mode))
+            return false;
+    }
+    return true;
+#else
+    Q_UNUSED(folder);
+    Q_UNUSED(path);
+    return false;
+#endif
+}
+
 }  // namespace
 
 void refuseOutsideFolder(const QString& folder, const QString& path)
 {
+    if (plainlyInside(folder, path))
+        return;
     const QString canonical = canonicalOf(path);
     if (!canonical.isEmpty() && !canonicalInside(folder, canonical))
         throw FileOpenError(path);

@@ -288,6 +288,20 @@ int bytesPerPixelOf(const DecodeSetup& setup)
     return setup.gray ? 1 : 3;
 }
 
+// Sets up the decode of the whole picture at the scale for minimumSize, and
+// refuses it when the bitmap and the coefficients together would need more
+// memory than a decode may take.
+DecodeSetup setUpWholeDecode(Decompressor& decompressor, jpeg_progress_mgr& progress, const QByteArray& bytes,
+                             QSize minimumSize)
+{
+    const DecodeSetup setup = setUpDecode(decompressor, progress, bytes,
+                                          [&](QSize fullSize) { return jpegScaleFor(fullSize, minimumSize); });
+    const jpeg_decompress_struct& info = decompressor.info();
+    refuseTooMuchMemory(info, qint64(info.output_width) * bytesPerPixelOf(setup) * info.output_height,
+                        setup.coefficients);
+    return setup;
+}
+
 // Decodes into target, which is reused when it has the right size and format
 // and nobody else holds it (writing into it then copies nothing), else
 // replaced by a new bitmap. On failure target holds a partial decode. Returns
@@ -298,10 +312,7 @@ QSize decodeJpeg(const QByteArray& bytes, QSize minimumSize, QImage& target, con
     decompressor.handler().cancelled = &cancelled;
     jpeg_decompress_struct& info = decompressor.info();
     jpeg_progress_mgr progress{};
-    const DecodeSetup setup = setUpDecode(decompressor, progress, bytes,
-                                          [&](QSize fullSize) { return jpegScaleFor(fullSize, minimumSize); });
-    refuseTooMuchMemory(info, qint64(info.output_width) * bytesPerPixelOf(setup) * info.output_height,
-                        setup.coefficients);
+    const DecodeSetup setup = setUpWholeDecode(decompressor, progress, bytes, minimumSize);
 
     const int width = int(info.output_width);
     const int height = int(info.output_height);
@@ -387,6 +398,22 @@ void finishOutput(j_compress_ptr info)
 }
 
 }  // namespace
+
+QSize jpegDecodedSize(const QByteArray& bytes)
+{
+    return jpegDecodedSize(bytes, kFullSize);
+}
+
+QSize jpegDecodedSize(const QByteArray& bytes, QSize minimumSize)
+{
+    if (bytes.isEmpty())
+        return QSize(0, 0);
+    Decompressor decompressor;
+    jpeg_decompress_struct& info = decompressor.info();
+    jpeg_progress_mgr progress{};
+    setUpWholeDecode(decompressor, progress, bytes, minimumSize);
+    return QSize(int(info.output_width), int(info.output_height));
+}
 
 int jpegScaleFor(QSize pictureSize, QSize minimumSize)
 {

@@ -129,6 +129,16 @@ QSize jpegScaledSize(QSize pictureSize, int eighths);
 //   6000x4000 file, eighths 2, region (1400, 900, 200, 200)  -> 100x100: the scaled picture is 1500x1000
 QImage decodeJpegRegion(const QByteArray& bytes, int eighths, QRect region, const DecodeCancelled& cancelled = {});
 
+// The size of the bitmap a decode of the file's bytes gives (at full size, or
+// at the scale for minimumSize), from the file's header alone and after the
+// checks a decode makes before it allocates anything: a file those refuse is
+// refused here with the same JpegError. Nothing is decoded, so a file whose
+// header is sound may still fail later, in its data. Zero bytes give 0x0, as
+// a zero-byte file gives an empty picture.
+//   120x90 thumbnail -> 120x90;  "not a picture" -> JpegError "Not a JPEG file: ..."
+QSize jpegDecodedSize(const QByteArray& bytes);
+QSize jpegDecodedSize(const QByteArray& bytes, QSize minimumSize);
+
 // The picture's size from the frame header of a JPEG file's bytes, without
 // decoding it; nothing when no frame header comes before the first scan. Only
 // a hint for choosing a decode's scale: a file that is not a JPEG fails in the

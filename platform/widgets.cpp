@@ -300,13 +300,43 @@ void ClickableControl::mouseDoubleClickEvent(QMouseEvent* event)
 
 void ClickableImage::setImage(const QImage& image)
 {
+    provide_ = nullptr;
     image_ = image;
     resize(image.size());
+    // Given while being painted, the pixels are drawn by this very paint.
+    if (!painting_)
+        update();
+}
+
+void ClickableImage::setDeferredImage(QSize size, std::function<void()> provide)
+{
+    image_ = QImage();
+    provide_ = std::move(provide);
+    resize(size);
     update();
+}
+
+const QImage& ClickableImage::image() const
+{
+    provide();
+    return image_;
+}
+
+void ClickableImage::provide() const
+{
+    if (!provide_)
+        return;
+    // Taken out first: it is called once, and it calls setImage.
+    const std::function<void()> run = std::move(provide_);
+    provide_ = nullptr;
+    run();
 }
 
 void ClickableImage::paintEvent(QPaintEvent* event)
 {
+    painting_ = true;
+    provide();
+    painting_ = false;
     QPainter painter(this);
     painter.drawImage(event->rect(), image_, event->rect());
     if (showsFocusMark()) {

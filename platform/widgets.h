@@ -144,6 +144,11 @@ private:
 
 // A picture, drawn as it is at the top left; converted for the screen only
 // where it is painted.
+//
+// The picture may also come later: the control takes the size it will have
+// at once, and the first time its pixels are needed (it is about to be
+// painted, or image() is asked) it calls `provide` once, which gives them
+// with setImage. Until then, and when `provide` gives nothing, it is blank.
 class ClickableImage : public ClickableControl {
     Q_OBJECT
 public:
@@ -151,13 +156,22 @@ public:
 
     // Shows the picture and sizes the control to it.
     void setImage(const QImage& image);
-    const QImage& image() const { return image_; }
+    // Sizes the control to `size` and leaves the pixels to `provide`.
+    void setDeferredImage(QSize size, std::function<void()> provide);
+    // True while the picture has not been asked for yet.
+    bool hasDeferredImage() const { return bool(provide_); }
+    // The picture, provided first when it was deferred.
+    const QImage& image() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void provide() const;
+
     QImage image_;
+    mutable std::function<void()> provide_;
+    bool painting_ = false;
 };
 
 // A text in the control's font and text colour, word-wrapped at blanks to the

@@ -12,6 +12,7 @@
 
 class QLabel;
 class QScrollArea;
+class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
 class SearchPanel;
@@ -96,6 +97,12 @@ public:
     // Moves the keyboard focus from the focused thumbnail as an arrow key
     // asks; false for another key or when no thumbnail has the focus.
     bool MoveThumbnailFocus(int key);
+    // The thumbnails in view are decoded before the gallery is first
+    // painted, the others afterwards, a few at a time while the program is
+    // otherwise idle, or at once when one is scrolled into view. True while
+    // some are still to be decoded; FinishThumbnails decodes them all now.
+    bool ThumbnailsPending() const;
+    void FinishThumbnails();
 
     // ---- Event handlers --------------------------------------------------
     void FormCreate();
@@ -128,8 +135,21 @@ private:
     void thumbnailClicked();
     void selectNode(QTreeWidgetItem* node);
     void setOutputLabelsVisible(bool visible);
+    void decodeThumbnail(platform::ClickableImage* image, const QByteArray& bytes, int gallery);
+    void decodeThumbnailsInView();
+    void decodeSomeThumbnails();
+    void thumbnailFailed(const std::exception& error, int gallery);
 
     bool treeToolTips_ = true;
+    // The gallery's background decoding: a timer that runs while the event
+    // loop has nothing else to do, where it goes on, and which gallery it
+    // works for (a picture decoded late for a gallery since freed is no
+    // concern of the one on display).
+    QTimer* thumbnailTimer_ = nullptr;
+    size_t nextThumbnail_ = 0;
+    int gallery_ = 0;
+    bool galleryFailed_ = false;
+    bool decodingInView_ = false;
 };
 
 extern TformVestro* formVestro;

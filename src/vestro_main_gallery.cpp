@@ -7,15 +7,18 @@
 #include "contentfiles.h"
 #include "cursors.h"
 #include "dialogs.h"
+#include "errors.h"
 #include "gallerylayout.h"
 #include "htmlview.h"
 #include "vestro_img.h"
 #include "vestro_uteis.h"
 #include "widgets.h"
 
+#include <QElapsedTimer>
 #include <QLayout>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <algorithm>
 #include <iterator>
 #include <utility>
@@ -70,8 +73,13 @@ void TformVestro::ShowThumbnails()
         bindClick(image);
         Thumbs.back().Image = image;
         const QString thumbnailFile = ContentPath(QStringLiteral("prev/") + name + QStringLiteral(".jpg"));
-        JPEGImage.loadFromMemory(platform::readWholeContentFile(thumbnailFile));
-        image->setImage(JPEGImage.bitmap());
+        const QByteArray bytes = platform::readWholeContentFile(thumbnailFile);
+        // Only the header is read here: it gives the size the layout needs,
+        // and a file that is no picture at all is refused now, in gallery
+        // order. The pixels come when the thumbnail is first in view, or in
+        // the background after the first paint.
+        const QSize size = platform::jpegDecodedSize(bytes);
+        image->setDeferredImage(size, [this, image, bytes, gallery = gallery_] { decodeThumbnail(image, bytes, gallery); });
         image->show();
 
         auto* caption = new platform::ClickableCaption(gallery);
@@ -100,6 +108,96 @@ void TformVestro::ShowThumbnails()
     if (QLayout* layout = pItems->layout())
         layout->activate();
     ArrangeThumbnails();
+    try {
+        decodeThumbnailsInView();
+    } catch (...) {
+        // As for a file that fails to open: the pane stays empty.
+        lTitulo->hide();
+        scroll->hide();
+        throw;
+    }
+    if (!thumbnailTimer_) {
+        thumbnailTimer_ = new QTimer(this);
+        thumbnailTimer_->setInterval(0);
+        connect(thumbnailTimer_, &QTimer::timeout, this, &TformVestro::decodeSomeThumbnails);
+    }
+    nextThumbnail_ = 0;
+    thumbnailTimer_->start();
+}
+
+void TformVestro::decodeThumbnail(platform::ClickableImage* image, const QByteArray& bytes, int gallery)
+{
+    try {
+        JPEGImage.loadFromMemory(bytes);
+        image->setImage(JPEGImage.bitmap());
+    } catch (const std::exception& error) {
+        // The thumbnail stays blank at its size.
+        if (decodingInView_)
+            throw;
+        thumbnailFailed(error, gallery);
+    }
+}
+
+void TformVestro::decodeThumbnailsInView()
+{
+    const QRect inView(-scroll->widget()->pos(), scroll->viewport()->size());
+    decodingInView_ = true;
+    try {
+        for (const TThumb& thumb : Thumbs) {
+            if (thumb.Image && thumb.Image->hasDeferredImage() && thumb.Image->geometry().intersects(inView))
+                thumb.Image->image();
+        }
+    } catch (...) {
+        decodingInView_ = false;
+        throw;
+    }
+    decodingInView_ = false;
+}
+
+void TformVestro::decodeSomeThumbnails()
+{
+    // A few milliseconds at a time, so that a click or a scroll waits no longer.
+    constexpr qint64 kSliceNs = 3'000'000;
+    QElapsedTimer clock;
+    clock.start();
+    while (nextThumbnail_ < Thumbs.size() && !galleryFailed_ && clock.nsecsElapsed() < kSliceNs) {
+        platform::ClickableImage* image = Thumbs[nextThumbnail_++].Image;
+        if (image && image->hasDeferredImage())
+            image->image();
+    }
+    if (nextThumbnail_ >= Thumbs.size() || galleryFailed_)
+        thumbnailTimer_->stop();
+}
+
+void TformVestro::thumbnailFailed(const std::exception& error, int gallery)
+{
+    if (gallery != gallery_ || galleryFailed_)
+        return;
+    galleryFailed_ = true;
+    if (thumbnailTimer_)
+        thumbnailTimer_->stop();
+    // Reported as a failure while building the gallery is: the error box,
+    // and the pane left empty until the next selection. Once control is back
+    // in the event loop, since this may run while the thumbnail is painted.
+    const QString message = platform::messageOf(error);
+    QTimer::singleShot(0, this, [this, gallery, message] {
+        if (gallery != gallery_)
+            return;
+        lTitulo->hide();
+        scroll->hide();
+        platform::showErrorBox(message);
+    });
+}
+
+bool TformVestro::ThumbnailsPending() const
+{
+    return thumbnailTimer_ && thumbnailTimer_->isActive();
+}
+
+void TformVestro::FinishThumbnails()
+{
+    while (ThumbnailsPending())
+        decodeSomeThumbnails();
 }
 
 void TformVestro::ArrangeThumbnails()
@@ -113,6 +211,10 @@ void TformVestro::ArrangeThumbnails()
             sizes.push_back(thumb.Image->size());
     }
     const std::vector<ThumbnailSpot> spots = LayoutThumbnails(sizes, kCaptionHeight, scroll->width());
+    // One repaint of the page for all the moves, not one for each control.
+    QWidget* page = scroll->widget();
+    const bool updates = page->updatesEnabled();
+    page->setUpdatesEnabled(false);
 
     int right = 0;
     int bottom = 0;
@@ -131,7 +233,8 @@ void TformVestro::ArrangeThumbnails()
     }
     // The gallery is as wide as the visible pane, or as its widest row where
     // a thumbnail is wider than the pane, and as high as its lowest caption.
-    scroll->widget()->resize(std::max(scroll->viewport()->width(), right), bottom);
+    page->resize(std::max(scroll->viewport()->width(), right), bottom);
+    page->setUpdatesEnabled(updates);
 }
 
 bool TformVestro::MoveThumbnailFocus(int key)
@@ -167,6 +270,12 @@ bool TformVestro::MoveThumbnailFocus(int key)
 
 void TformVestro::FreeThumbnails()
 {
+    // Whatever is still to be decoded, or to be reported, was this gallery's.
+    if (thumbnailTimer_)
+        thumbnailTimer_->stop();
+    nextThumbnail_ = 0;
+    ++gallery_;
+    galleryFailed_ = false;
     Thumbs.clear();
     // Hidden at once, deleted when control is back in the event loop: the
     // click that led here may have come from one of these very controls.

@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace {
@@ -360,6 +361,201 @@ TEST_F(Gallery, aGalleryShownAfterAResizeFlowsByTheNewWidth)
     ASSERT_EQ(form->Thumbs.size(), 4u);
     EXPECT_EQ(form->scroll->width(), 815);
     EXPECT_EQ(form->Thumbs[3].Image->pos(), QPoint(380, 5));
+}
+
+// ---------------------------------------------------------------------------
+// Decoding: the thumbnails in view before the first paint, the rest later
+
+class GalleryDecoding : public Gallery {
+protected:
+    static constexpr int kCount = 130;  // three to a row, 44 rows: most far out of view
+
+    void SetUp() override
+    {
+        Gallery::SetUp();
+        for (int i = 0; i < kCount; ++i) {
+            names << QStringLiteral("foto%1").arg(i, 3, 10, QLatin1Char('0'));
+            content.picture(names.last(), QStringLiteral("Foto %1").arg(i));
+        }
+        setPictures(u(u"Mapas"), names);
+    }
+
+    // Selects the gallery's topic as a click does, without running the event
+    // loop afterwards: what is decoded now was decoded before any paint.
+    void select(const QString& topic)
+    {
+        QTreeWidgetItem* node = form->Topicos->findItems(topic, Qt::MatchExactly).value(0);
+        ASSERT_NE(node, nullptr);
+        form->Topicos->setCurrentItem(node->childCount() ? node->child(1) : node);
+    }
+
+    QRect inView() const { return QRect(-form->scroll->widget()->pos(), form->scroll->viewport()->size()); }
+
+    // Runs the event loop until the background work is done (a generous limit).
+    void runUntilDecoded()
+    {
+        for (int round = 0; round < 100000 && form->ThumbnailsPending(); ++round)
+            QApplication::processEvents();
+    }
+
+    void breakThumbnail(int index)
+    {
+        // The header is sound, up to the start of the scan; the picture's data stops halfway.
+        const QByteArray whole = testsupport::jpegBytes(QSize(120, 90));
+        const qsizetype scan = whole.indexOf("\xFF\xDA");
+        ASSERT_GT(scan, 0);
+        const qsizetype data = scan + 2 + (uchar(whole[scan + 2]) << 8 | uchar(whole[scan + 3]));
+        testsupport::writeFile(content.path(QStringLiteral("prev/") + names[index] + QStringLiteral(".jpg")),
+                               whole.left(data + (whole.size() - data) / 2));
+    }
+
+    static bool isThePicture(const QImage& image)
+    {
+        return image.size() == QSize(120, 90)
+               && std::abs(image.pixelColor(60, 45).red() - 90) < 12 && std::abs(image.pixelColor(60, 45).green() - 140) < 12
+               && std::abs(image.pixelColor(60, 45).blue() - 200) < 12;
+    }
+
+    QStringList names;
+};
+
+TEST_F(GalleryDecoding, thumbnailsInViewAreDecodedBeforeThePaintAndTheRestAfterwards)
+{
+    open();
+    select(u(u"Mapas"));
+    ASSERT_TRUE(dialogs.messages.empty());
+    ASSERT_EQ(form->Thumbs.size(), size_t(kCount));
+    ASSERT_TRUE(form->scroll->isVisible());
+    int decoded = 0;
+    for (int i = 0; i < kCount; ++i) {
+        const TThumb& thumb = form->Thumbs[size_t(i)];
+        // Laid out from the header alone: sizes and places are final already.
+        EXPECT_EQ(thumb.Image->size(), QSize(120, 90)) << i;
+        const bool seen = thumb.Image->geometry().intersects(inView());
+        EXPECT_EQ(thumb.Image->hasDeferredImage(), !seen) << i;
+        decoded += seen;
+    }
+    EXPECT_GE(decoded, 3);
+    EXPECT_LT(decoded, 20);
+    EXPECT_TRUE(form->ThumbnailsPending());
+
+    runUntilDecoded();
+    EXPECT_FALSE(form->ThumbnailsPending());
+    for (int i = 0; i < kCount; ++i) {
+        EXPECT_FALSE(form->Thumbs[size_t(i)].Image->hasDeferredImage()) << i;
+        EXPECT_TRUE(isThePicture(form->Thumbs[size_t(i)].Image->image())) << i;
+    }
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(GalleryDecoding, aThumbnailScrolledIntoViewIsPaintedDecoded)
+{
+    open();
+    select(u(u"Mapas"));
+    const TThumb& last = form->Thumbs.back();
+    const TThumb& middle = form->Thumbs[60];
+    ASSERT_TRUE(last.Image->hasDeferredImage());
+    QScrollBar* bar = form->scroll->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    ASSERT_TRUE(last.Image->geometry().intersects(inView()));
+
+    // What the screen gets: the pane painted as it now stands.
+    const QImage shown = form->scroll->viewport()->grab().toImage();
+    const QRect at(last.Image->mapTo(form->scroll->viewport(), QPoint(0, 0)), last.Image->size());
+    EXPECT_TRUE(isThePicture(shown.copy(at)));
+    EXPECT_FALSE(last.Image->hasDeferredImage());
+    // Painting one part of the gallery decodes no other.
+    EXPECT_TRUE(middle.Image->hasDeferredImage());
+}
+
+// A thumbnail whose header is sound but whose data is broken is found when it
+// is decoded. In view, that is while the gallery is built, and the pane stays
+// empty as for a missing file; further down, it is reported once it is
+// reached, and the pane is emptied then. Either way: one error box.
+TEST_F(GalleryDecoding, aThumbnailWithBrokenDataIsReportedOnceAndEmptiesThePane)
+{
+    struct Case {
+        const char* what;
+        std::vector<int> broken;
+        bool whileBuilding;
+    };
+    const Case cases[] = {
+        {"in view", {1}, true},
+        {"far down", {100}, false},
+        {"two far down", {70, 100}, false},
+        {"in view and far down", {0, 100}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int i : {0, 1, 70, 100})
+            content.picture(names[i], QStringLiteral("Foto %1").arg(i));
+        for (int i : c.broken)
+            breakThumbnail(i);
+        dialogs.messages.clear();
+        open();
+        select(u(u"Mapas"));
+        EXPECT_EQ(dialogs.messages.size(), c.whileBuilding ? 1u : 0u);
+        EXPECT_EQ(form->scroll->isVisible(), !c.whileBuilding);
+        runUntilDecoded();
+        for (int round = 0; round < 20; ++round)
+            QApplication::processEvents();
+
+        ASSERT_EQ(dialogs.messages.size(), 1u) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("Premature end of JPEG file."));
+        EXPECT_FALSE(form->scroll->isVisible());
+        EXPECT_FALSE(form->lTitulo->isVisible());
+        // Every thumbnail was made before the data was read; the broken one is blank at its size.
+        ASSERT_EQ(form->Thumbs.size(), size_t(kCount));
+        const TThumb& broken = form->Thumbs[size_t(c.broken.front())];
+        EXPECT_EQ(broken.Image->size(), QSize(120, 90));
+        EXPECT_TRUE(broken.Image->image().isNull());
+        EXPECT_EQ(dialogs.messages.size(), 1u);
+
+        // The next selection frees it all, and shows the next gallery whole.
+        const std::vector<QPointer<QWidget>> made = galleryControls();
+        showGallery(u(u"Rios"));
+        EXPECT_EQ(stillAlive(made), 0);
+        EXPECT_TRUE(form->scroll->isVisible());
+        EXPECT_EQ(dialogs.messages.size(), 1u);
+    }
+}
+
+// Leaving a gallery, or closing the window, while its thumbnails are still
+// being decoded: nothing more is decoded or reported for it, and nothing
+// freed is touched (the sanitized build checks that).
+TEST_F(GalleryDecoding, leavingTheGalleryWhileItIsStillDecodedStopsTheWork)
+{
+    breakThumbnail(100);
+    open();
+    select(u(u"Mapas"));
+    ASSERT_TRUE(form->ThumbnailsPending());
+    std::vector<QPointer<QWidget>> made = galleryControls();
+    select(u(u"Clima"));
+    EXPECT_FALSE(form->ThumbnailsPending());
+    for (int round = 0; round < 20; ++round)
+        QApplication::processEvents();
+    EXPECT_EQ(stillAlive(made), 0);
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_TRUE(form->html->isVisible());
+
+    // The broken thumbnail already decoded, its report not yet given: the
+    // report goes with the gallery.
+    select(u(u"Mapas"));
+    form->FinishThumbnails();
+    made = galleryControls();
+    select(u(u"Clima"));
+    for (int round = 0; round < 20; ++round)
+        QApplication::processEvents();
+    EXPECT_EQ(stillAlive(made), 0);
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+
+    // The window closed with work pending.
+    select(u(u"Mapas"));
+    ASSERT_TRUE(form->ThumbnailsPending());
+    form.reset();
+    for (int round = 0; round < 20; ++round)
+        QApplication::processEvents();
+    EXPECT_TRUE(dialogs.messages.empty());
 }
 
 // Where a caption's ink is: its rows and the columns of its first row of text.

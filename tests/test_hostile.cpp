@@ -309,6 +309,21 @@ TEST(HostilePictures, areRefusedBeforeTheyCostMuchAndThePictureHeldStays)
     }
 }
 
+// Reading only the header, as a gallery does to lay its thumbnails out,
+// refuses the same files before anything is allocated; the scan count is
+// only known while decoding.
+TEST(HostilePictures, areRefusedFromTheHeaderAlone)
+{
+    for (const HostilePicture& picture : hostilePictures()) {
+        SCOPED_TRACE(picture.name);
+        if (QByteArray(picture.name).contains("Scans"))
+            continue;
+        const QByteArray bytes = picture.make();
+        for (const QSize minimum : {QSize(120, 90), QSize(100000, 100000)})
+            expectRefusedCheaply([&] { platform::jpegDecodedSize(bytes, minimum); }, QString::fromUtf8(picture.message));
+    }
+}
+
 // The limits leave real pictures alone: a progressive file with the
 // library's usual ten scans decodes at every scale.
 TEST(HostilePictures, ordinaryProgressiveFilesStillDecode)
@@ -348,6 +363,12 @@ protected:
 
 TEST_F(Confinement, contentNamesThatLeadOutsideAreRefusedLikeMissingFiles)
 {
+    // A folder that is a link to outside, and links that stay inside.
+    QDir(content.root()).mkpath(QStringLiteral("fora"));
+    testsupport::writeFile(content.root() + QStringLiteral("fora/x.jpg"), testsupport::jpegBytes(QSize(5, 5)));
+    linkTo(content.root() + QStringLiteral("fora"), content.path(QStringLiteral("pasta")));
+    linkTo(content.path(QStringLiteral("img/dentro.jpg")), content.path(QStringLiteral("img/mesma.jpg")));
+    linkTo(content.path(QStringLiteral("prev")), content.path(QStringLiteral("img/miniaturas")));
     struct Case {
         QString belowDados;
         bool refused;
@@ -359,6 +380,10 @@ TEST_F(Confinement, contentNamesThatLeadOutsideAreRefusedLikeMissingFiles)
         {QStringLiteral("img/../../segredo.jpg"), true},
         {QStringLiteral("img/..\\..\\segredo.jpg"), true},
         {QStringLiteral("img/ligacao.jpg"), true},
+        {QStringLiteral("pasta/x.jpg"), true},
+        {QStringLiteral("img/mesma.jpg"), false},
+        {QStringLiteral("img/miniaturas/dentro.jpg"), false},
+        {QStringLiteral("img/./dentro.jpg"), false},
         {QStringLiteral("img/../../../../../../../..") + outside(), true},
     };
     for (const Case& c : cases) {

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <vector>
 
 #include <jpeglib.h>
@@ -404,6 +405,45 @@ TEST_F(JpegTest, undecodableFile_givesLibraryMessage_andKeepsPreviousPicture)
             EXPECT_EQ(jpeg.bitmap().cacheKey(), previous);
             EXPECT_EQ(jpeg.fullSize(), QSize(227, 149));
             EXPECT_FALSE(jpeg.isReduced());
+        }
+    }
+}
+
+// The header alone gives the size a decode gives, and refuses with the same
+// message every file the decode refuses before it reaches the picture's
+// data; what is wrong in the data only the decode finds.
+TEST_F(JpegTest, decodedSizeFromTheHeader_agreesWithTheDecode)
+{
+    for (const QSize minimum : {QSize(std::numeric_limits<int>::max(), std::numeric_limits<int>::max()), QSize(40, 30)}) {
+        SCOPED_TRACE(minimum.width());
+        const QByteArray files[] = {readFile(testImage("testorig.jpg")), readFile(testImage("testimgint.jpg")),
+                                    readFile(testImage("testimgari.jpg")), grayJpeg(61, 33)};
+        for (const QByteArray& bytes : files) {
+            JpegImage jpeg;
+            jpeg.loadFromMemory(bytes, minimum);
+            EXPECT_EQ(platform::jpegDecodedSize(bytes, minimum), jpeg.bitmap().size());
+        }
+    }
+    EXPECT_EQ(platform::jpegDecodedSize(readFile(testImage("testorig.jpg"))), QSize(227, 149));
+    EXPECT_EQ(platform::jpegDecodedSize(QByteArray()), QSize(0, 0));
+
+    const QStringList foundOnlyInTheData{QStringLiteral("truncated"), QStringLiteral("cut after the header"),
+                                         QStringLiteral("junk before the end marker")};
+    for (const FailureCase& c : failureCases()) {
+        SCOPED_TRACE(c.name);
+        QString decodeMessage;
+        try {
+            JpegImage().loadFromMemory(c.bytes);
+            ADD_FAILURE() << "the decode took it";
+        } catch (const platform::JpegError& e) {
+            decodeMessage = e.message();
+        }
+        try {
+            const QSize size = platform::jpegDecodedSize(c.bytes);
+            EXPECT_TRUE(foundOnlyInTheData.contains(QLatin1String(c.name))) << "header taken: " << size.width();
+        } catch (const platform::JpegError& e) {
+            EXPECT_FALSE(foundOnlyInTheData.contains(QLatin1String(c.name)));
+            EXPECT_EQ(e.message(), decodeMessage);
         }
     }
 }
