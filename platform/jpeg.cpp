@@ -38,6 +38,14 @@ namespace {
 constexpr qint64 kPixelLimit = qint64(1) << 27;          // 134 million pixels
 constexpr qint64 kDecodeMemoryLimit = qint64(512) << 20;  // bitmap plus coefficients
 constexpr int kScanLimit = 32;                           // real files have about ten
+// Counted in blocks, a scan of one of three components is a third of a pass
+// or less; encoders' scripts make five to ten passes over the whole picture.
+constexpr int kPassLimit = 24;
+
+QString tooManyScans()
+{
+    return QStringLiteral("Imagem com varreduras demais (mais de %1)").arg(kScanLimit);
+}
 
 // libjpeg reports errors through a callback that must not return. It jumps
 // back to the C++ frame that made the call, which then throws; an exception
@@ -91,7 +99,7 @@ void runGuarded(ErrorHandler& handler, Calls&& calls)
         if (handler.wasCancelled)
             throw JpegDecodeCancelled();
         if (handler.tooManyScans)
-            throw JpegError(QStringLiteral("Imagem com varreduras demais (mais de %1)").arg(kScanLimit));
+            throw JpegError(tooManyScans());
         throw JpegError(QString::fromLatin1(handler.message));
     }
     calls();
@@ -222,6 +230,95 @@ void refuseTooManyPixels(const jpeg_decompress_struct& info)
                             .arg(kPixelLimit / 1000000));
 }
 
+// Every scan of a file, counted from its markers before the library decodes
+// any: a scan's header names its components, and its coded data runs to the
+// next marker that is not a restart marker or a stuffed byte. The library
+// reads the same markers in the same way, and stops with an error where this
+// walk stops early.
+struct ScanWork {
+    int scans = 0;
+    qint64 blocks = 0;  // blocks decoded, summed over the scans
+};
+
+ScanWork scanWorkOf(const QByteArray& bytes, const jpeg_decompress_struct& info)
+{
+    const auto* data = reinterpret_cast<const uchar*>(bytes.constData());
+    const qsizetype size = bytes.size();
+    const auto byteAt = [&](qsizetype i) { return i < size ? data[i] : uchar(0); };
+    const auto blocksOf = [&](int id) {
+        for (int c = 0; c < info.num_components; ++c) {
+            if (info.comp_info[c].component_id == id)
+                return qint64(info.comp_info[c].width_in_blocks) * info.comp_info[c].height_in_blocks;
+        }
+        return qint64(0);
+    };
+    ScanWork work;
+    qsizetype i = 2;  // after the start of image
+    while (i + 1 < size && byteAt(i) == 0xFF) {
+        const uchar marker = byteAt(i + 1);
+        if (marker == 0xFF) {  // fill byte
+            ++i;
+            continue;
+        }
+        if (marker == 0xD9)  // end of image
+            break;
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+            i += 2;
+            continue;
+        }
+        const int length = (byteAt(i + 2) << 8) | byteAt(i + 3);
+        if (length < 2)
+            break;
+        if (marker == 0xDA) {
+            ++work.scans;
+            for (int k = 0; k < byteAt(i + 4); ++k)
+                work.blocks += blocksOf(byteAt(i + 5 + 2 * k));
+            i += 2 + length;
+            // The coded data: 0xFF is followed by a stuffed 0, a restart
+            // marker, or another fill byte before the next marker.
+            while (i < size) {
+                const void* next = std::memchr(data + i, 0xFF, size_t(size - i));
+                if (!next) {
+                    i = size;
+                    break;
+                }
+                i = static_cast<const uchar*>(next) - data;
+                const uchar after = byteAt(i + 1);
+                if (after == 0xFF)
+                    ++i;
+                else if (after == 0x00 || (after >= 0xD0 && after <= 0xD7))
+                    i += 2;
+                else
+                    break;
+            }
+            continue;
+        }
+        i += 2 + length;
+    }
+    return work;
+}
+
+// Each scan is a pass over the coefficients of the components it holds, so a
+// file with hundreds of them takes seconds whatever the scale; it is refused
+// before the first is decoded.
+void refuseTooManyScans(const QByteArray& bytes, jpeg_decompress_struct& info)
+{
+    if (!jpeg_has_multiple_scans(&info))
+        return;
+    const ScanWork work = scanWorkOf(bytes, info);
+    if (work.scans > kScanLimit)
+        throw JpegError(tooManyScans());
+    qint64 pictureBlocks = 0;
+    for (int c = 0; c < info.num_components; ++c)
+        pictureBlocks += qint64(info.comp_info[c].width_in_blocks) * info.comp_info[c].height_in_blocks;
+    const qint64 passes = (work.blocks + pictureBlocks - 1) / std::max<qint64>(pictureBlocks, 1);
+    if (passes > kPassLimit)
+        throw JpegError(QStringLiteral("Imagem com varreduras demais (%1 varreduras, %2 passagens pela imagem; o limite é de %3)")
+                            .arg(work.scans)
+                            .arg(passes)
+                            .arg(kPassLimit));
+}
+
 void refuseTooMuchMemory(const jpeg_decompress_struct& info, qint64 bitmapBytes, qint64 coefficients)
 {
     const qint64 needed = bitmapBytes + coefficients;
@@ -260,6 +357,7 @@ DecodeSetup setUpDecode(Decompressor& decompressor, jpeg_progress_mgr& progress,
     });
 
     refuseTooManyPixels(info);
+    refuseTooManyScans(bytes, info);
     if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK)
         throw JpegError(QStringLiteral("BMP output must be grayscale or RGB"));
     DecodeSetup setup;

@@ -13,8 +13,9 @@
 // large is allocated when its header claims more than 134 million pixels or
 // a decode that needs more than 512 MB (the bitmap, and for a progressive
 // file the coefficients of the whole picture, which the library keeps at
-// full resolution whatever the scale), and while decoding when it has more
-// than 32 scans.
+// full resolution whatever the scale), or more than 32 scans, or scans that
+// together pass over the whole picture more than 24 times (counted from the
+// file's markers before the first scan is decoded).
 //
 // A picture far larger than the screen can also be decoded reduced (the DCT
 // scaled by 1/8 .. 8/8), which costs a fraction of a full decode; the file's

@@ -6,6 +6,7 @@
 #include "content.h"
 #include "contentfiles.h"
 #include "errors.h"
+#include "hostilejpeg.h"
 #include "htmltext.h"
 #include "htmlview.h"
 #include "jpeg.h"
@@ -193,71 +194,16 @@ TEST(HostileFiles, theStarListingListsPlainFilesOnly)
 // ---------------------------------------------------------------------------
 // Pictures that ask for too much
 
-// A flat grey picture, baseline, or progressive by the library's own script,
-// or by the given scan script.
-QByteArray encodeFlat(int width, int height, bool progressive, bool fullChroma = false,
-                      const std::vector<jpeg_scan_info>& scans = {})
-{
-    jpeg_compress_struct info;
-    jpeg_error_mgr errors;
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = JDIMENSION(width);
-    info.image_height = JDIMENSION(height);
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    if (fullChroma)
-        info.comp_info[0].h_samp_factor = info.comp_info[0].v_samp_factor = 1;
-    if (progressive)
-        jpeg_simple_progression(&info);
-    if (!scans.empty()) {
-        info.scan_info = scans.data();
-        info.num_scans = int(scans.size());
-    }
-    jpeg_start_compress(&info, TRUE);
-    std::vector<unsigned char> row(size_t(width) * 3, 128);
-    JSAMPROW rowPointer = row.data();
-    while (info.next_scanline < info.image_height)
-        jpeg_write_scanlines(&info, &rowPointer, 1);
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    QByteArray bytes(reinterpret_cast<const char*>(buffer), qsizetype(size));
-    std::free(buffer);
-    return bytes;
-}
+using hostilejpeg::claimingSize;
+using hostilejpeg::encodeFlat;
 
-// The same bytes with a frame header that claims another size: what a
-// 630-byte file needs to ask for gigabytes.
-QByteArray claimingSize(QByteArray bytes, int width, int height)
+// One AC scan per coefficient from first to last, each a pass over the
+// whole grey picture.
+std::vector<hostilejpeg::AcScan> bandScans(int first, int last)
 {
-    for (qsizetype i = 2; i + 9 < bytes.size(); ++i) {
-        const uchar marker = uchar(bytes[i + 1]);
-        if (uchar(bytes[i]) == 0xFF && (marker == 0xC0 || marker == 0xC1 || marker == 0xC2)) {
-            bytes[i + 5] = char(height >> 8);
-            bytes[i + 6] = char(height);
-            bytes[i + 7] = char(width >> 8);
-            bytes[i + 8] = char(width);
-            return bytes;
-        }
-    }
-    ADD_FAILURE() << "no frame header";
-    return bytes;
-}
-
-// Legal, but one scan per AC coefficient and component: 191 passes over the
-// whole picture.
-std::vector<jpeg_scan_info> oneScanPerCoefficient()
-{
-    std::vector<jpeg_scan_info> scans;
-    scans.push_back({3, {0, 1, 2, 0}, 0, 0, 0, 1});
-    scans.push_back({3, {0, 1, 2, 0}, 0, 0, 1, 0});
-    for (int component = 0; component < 3; ++component)
-        for (int k = 1; k < 64; ++k)
-            scans.push_back({1, {component, 0, 0, 0}, k, k, 0, 0});
+    std::vector<hostilejpeg::AcScan> scans;
+    for (int k = first; k <= last; ++k)
+        scans.push_back({k, k, 0, 0});
     return scans;
 }
 
@@ -278,8 +224,16 @@ const std::vector<HostilePicture>& hostilePictures()
         {"progressiveFullChromaClaims16000x8000",
          [] { return claimingSize(encodeFlat(16, 16, true, true), 16000, 8000); },
          "Memória insuficiente: a imagem de 16000x8000 pixels pede"},
-        {"4096x4096With191Scans", [] { return encodeFlat(4096, 4096, false, false, oneScanPerCoefficient()); },
+        {"4096x4096With191Scans",
+         [] { return encodeFlat(4096, 4096, false, false, hostilejpeg::oneScanPerCoefficient()); },
          "Imagem com varreduras demais (mais de 32)"},
+        // Its coefficients alone take 128 MB, paid during the first scan.
+        {"8192x8192GrayWith190Scans",
+         [] { return hostilejpeg::flatProgressiveGray(8192, hostilejpeg::threeGrayScansPerCoefficient()); },
+         "Imagem com varreduras demais (mais de 32)"},
+        // Few enough scans, but each is a pass over the whole picture.
+        {"4096x4096GrayWith31Passes", [] { return hostilejpeg::flatProgressiveGray(4096, bandScans(1, 30)); },
+         "Imagem com varreduras demais (31 varreduras, 31 passagens pela imagem; o limite é de 24)"},
     };
     return pictures;
 }
@@ -335,6 +289,43 @@ TEST(HostilePictures, ordinaryProgressiveFilesStillDecode)
         EXPECT_EQ(jpeg.fullSize(), QSize(1200, 900));
         jpeg.ensureFullSize();
         EXPECT_EQ(jpeg.bitmap().size(), QSize(1200, 900));
+    }
+}
+
+// What encoders write passes the limits on scans: the library's script (what
+// its cjpeg and jpegtran -progressive write), a finer script of twenty
+// scans in colour, and in grey one scan per pass up to the limit of passes.
+TEST(HostilePictures, theScanScriptsOfEncodersPass)
+{
+    const std::vector<jpeg_scan_info> finer = {
+        {1, {0, 0, 0, 0}, 0, 0, 0, 1},   {1, {1, 0, 0, 0}, 0, 0, 0, 1},  {1, {2, 0, 0, 0}, 0, 0, 0, 1},
+        {1, {0, 0, 0, 0}, 1, 2, 0, 2},   {1, {0, 0, 0, 0}, 3, 5, 0, 2},  {1, {0, 0, 0, 0}, 6, 12, 0, 2},
+        {1, {0, 0, 0, 0}, 13, 63, 0, 2}, {1, {1, 0, 0, 0}, 1, 1, 0, 1},  {1, {1, 0, 0, 0}, 2, 2, 0, 1},
+        {1, {1, 0, 0, 0}, 3, 63, 0, 1},  {1, {2, 0, 0, 0}, 1, 1, 0, 1},  {1, {2, 0, 0, 0}, 2, 2, 0, 1},
+        {1, {2, 0, 0, 0}, 3, 63, 0, 1},  {1, {0, 0, 0, 0}, 1, 63, 2, 1}, {1, {0, 0, 0, 0}, 1, 63, 1, 0},
+        {1, {0, 0, 0, 0}, 0, 0, 1, 0},   {1, {1, 0, 0, 0}, 0, 0, 1, 0},  {1, {2, 0, 0, 0}, 0, 0, 1, 0},
+        {1, {1, 0, 0, 0}, 1, 63, 1, 0},  {1, {2, 0, 0, 0}, 1, 63, 1, 0},
+    };
+    struct File {
+        const char* name;
+        std::function<QByteArray()> make;
+        QSize size;
+    };
+    const File files[] = {
+        {"library's script", [] { return encodeFlat(640, 480, true); }, QSize(640, 480)},
+        {"library's script, full chroma", [] { return encodeFlat(640, 480, true, true); }, QSize(640, 480)},
+        {"twenty scans", [&] { return encodeFlat(640, 480, false, false, finer); }, QSize(640, 480)},
+        {"twenty scans, full chroma", [&] { return encodeFlat(640, 480, false, true, finer); }, QSize(640, 480)},
+        {"grey, 24 passes", [] { return hostilejpeg::flatProgressiveGray(600, bandScans(1, 23)); }, QSize(600, 600)},
+    };
+    for (const File& file : files) {
+        SCOPED_TRACE(file.name);
+        const QByteArray bytes = file.make();
+        for (const QSize wanted : {file.size, file.size / 8}) {
+            platform::JpegImage jpeg;
+            EXPECT_NO_THROW(jpeg.loadFromMemory(bytes, wanted));
+            EXPECT_EQ(jpeg.fullSize(), file.size);
+        }
     }
 }
 

@@ -8,9 +8,11 @@
 #
 # Corpora grow in build-fuzz/corpus/<target> (seeded from small examples
 # written here); crashing inputs land in build-fuzz/findings/<target>. The
-# JPEG and text-view targets allow a unit two minutes of wall time: a unit
-# takes about a second under the sanitizers, but libFuzzer's clock is the
-# wall clock and a loaded machine stretches it.
+# JPEG and text-view targets allow a unit minutes of wall time: a unit takes
+# well under a second of CPU under the sanitizers (fuzz_jpeg decodes a large
+# picture only once, reduced), but libFuzzer's clock is the wall clock, and
+# run at the lowest priority on a busy machine a unit of 0.1 s of CPU has
+# taken 16 s.
 set -euo pipefail
 
 seconds=${1:-300}
@@ -59,7 +61,7 @@ for target in "${targets[@]}"; do
         [ -e "$corpus/gray" ] || convert -size 17x9 gradient: pgm:- | cjpeg -grayscale >"$corpus/gray"
       fi
       seed "$corpus" claims-65500 '\xff\xd8\xff\xc0\x00\x0b\x08\xff\xdc\xff\xdc\x01\x01\x11\x00\xff\xd9'
-      extra=(-timeout=120 -rss_limit_mb=2048)
+      extra=(-timeout=180 -rss_limit_mb=2048)
       ;;
     fuzz_htmlview)
       seed "$corpus" topic '<p>Texto da <b>\xe1gua</b> <a href="GOTO://Rios">rios</a><br><font size=5>x</font></p>\r\n<ul><li>a<ul><li>b</ul></ul><table border=1><tr><td>c<td>d</table>'

@@ -5,6 +5,12 @@
 // JpegError that keeps the picture held; every success must give a bitmap
 // of the scale asked for. The sanitizers and libFuzzer's memory limit catch
 // the rest (a decode may ask for at most 512 MB).
+//
+// A few hundred bytes may claim a picture of a hundred million pixels that
+// decodes (arithmetic coding reads zeros past the end of its data without a
+// warning), which takes seconds per decode under the sanitizers: such a
+// picture is decoded once, at 1/8, which still goes through every check of
+// its header and scans, and not at every scale and full size.
 
 #include "errors.h"
 #include "jpeg.h"
@@ -19,6 +25,13 @@ namespace {
 {
     std::fprintf(stderr, "fuzz_jpeg: %s\n", what);
     std::abort();
+}
+
+constexpr qint64 kPixelsDecodedAtEveryScale = 4'000'000;
+
+bool large(QSize size)
+{
+    return qint64(size.width()) * size.height() > kPixelsDecodedAtEveryScale;
 }
 
 int scaled(int side, int eighths)
@@ -47,7 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     const std::optional<QSize> frame = platform::jpegFrameSize(bytes);
     const QSize full = frame ? *frame : QSize(64, 64);
-    for (int eighths = 1; eighths <= 8; ++eighths) {
+    const int scales = large(full) ? 1 : 8;
+    for (int eighths = 1; eighths <= scales; ++eighths) {
         const QSize wanted(scaled(full.width(), eighths), scaled(full.height(), eighths));
         platform::JpegImage jpeg;
         try {
@@ -60,6 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         checkHeld(jpeg, wanted);
         if (jpeg.isEmpty())
             return 0;  // a zero-byte file
+        if (large(jpeg.fullSize()))
+            return 0;  // its header was not found before the library's
         // The part of it on screen at a zoom, decoded alone: the same pixels
         // as the whole decode has there, or a JpegError.
         if (jpeg.fullSize() == full) {
