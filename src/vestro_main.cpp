@@ -25,6 +25,7 @@
 #include <QShortcut>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <optional>
 
 TformVestro* formVestro = nullptr;
 
@@ -328,7 +329,7 @@ void TformVestro::FormCreate()
 {
     ApplyWindowSizeRules(this);
     TopicHistory.clear();
-    Texts = SectionFile::fromFile(AppPath + QStringLiteral("dados/textos.txt"));
+    Texts = SectionFile::mapFile(AppPath + QStringLiteral("dados/textos.txt"));
     setWindowTitle(platform::applicationTitle());
     try {
         SetTreeToolTips(false);
@@ -381,19 +382,52 @@ void TformVestro::LoadImageList(const QString& title)
 
 // ---- Tree ---------------------------------------------------------------------
 
+namespace {
+
+// A picture list's body, as bytes, trimmed as LoadImageList trims it.
+QByteArray trimmedBytes(const QByteArray& body)
+{
+    qsizetype begin = 0;
+    qsizetype end = body.size();
+    while (begin < end && static_cast<unsigned char>(body[begin]) <= 32)
+        ++begin;
+    while (end > begin && static_cast<unsigned char>(body[end - 1]) <= 32)
+        --end;
+    return body.mid(begin, end - begin);
+}
+
+}  // namespace
+
 void TformVestro::BuildTopicTree(const QStringList& topicLines)
 {
     Topicos->clear();
+    ImageNames.clear();
     // The nodes go into the tree in one step, which for thousands of topics is
     // far cheaper than one at a time; a failing look-up still leaves the nodes
     // made so far in the tree, the failing topic's node included.
+    // Whether a topic has pictures is read from the bytes of its list, as
+    // LoadImageList would find them, without making the list: a list is
+    // blank, "*" (every picture of the image folder, listed once) or names.
+    const std::vector<TopicEntry> topics = ParseTopicList(topicLines);
+    const QString imageFolder = AppPath + QStringLiteral("dados/img");
+    std::optional<bool> folderHasPictures;
     QList<QTreeWidgetItem*> nodes;
+    nodes.reserve(qsizetype(topics.size()));
     try {
-        for (const TopicEntry& topic : ParseTopicList(topicLines)) {
+        for (const TopicEntry& topic : topics) {
             auto* node = new QTreeWidgetItem(QStringList{topic.title});
             nodes.append(node);
-            LoadImageList(topic.title);
-            if (HasSubItems(topic, ImageNames)) {
+            const QByteArray names = trimmedBytes(ImageIndex.bodyBytes(topic.title, true));
+            bool hasPictures = !names.isEmpty();
+            if (names == "*") {
+                if (!folderHasPictures) {
+                    folderHasPictures = !ListJpegNames(imageFolder).isEmpty();
+                    // Relative images in texts resolve against the folder listed.
+                    QDir::setCurrent(platform::resolvePath(imageFolder));
+                }
+                hasPictures = *folderHasPictures;
+            }
+            if (HasSubItems(topic, hasPictures)) {
                 node->addChild(new QTreeWidgetItem(QStringList{kTextoExplicativo}));
                 node->addChild(new QTreeWidgetItem(QStringList{kImagensDeReferencia}));
             }
@@ -403,6 +437,9 @@ void TformVestro::BuildTopicTree(const QStringList& topicLines)
         throw;
     }
     Topicos->addTopLevelItems(nodes);
+    // The pictures of the last topic looked up, as after looking up each.
+    if (!topics.empty())
+        LoadImageList(topics.back().title);
 }
 
 QTreeWidgetItem* TformVestro::FindNode(const QString& text) const
