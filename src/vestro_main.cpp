@@ -191,6 +191,7 @@ void TformVestro::buildLeftPanel()
     Topicos->viewport()->installEventFilter(this);
     layout->addWidget(Topicos, 1);
 
+    connect(Topicos, &QTreeWidget::itemExpanded, this, [](QTreeWidgetItem* node) { addPendingSubItems(node); });
     connect(Topicos, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current) {
         // Getting the focus with nothing current, the tree makes its first
         // node current without selecting it; the node whose text is shown is
@@ -384,6 +385,11 @@ void TformVestro::LoadImageList(const QString& title)
 
 namespace {
 
+// The topics whose nodes get their sub-items at once: many screens of the
+// tree. Those further down get theirs when first needed, which for tens of
+// thousands of topics saves most of the tree's memory and building time.
+constexpr qsizetype kNodesWithSubItemsAtStart = 1000;
+
 // A picture list's body, as bytes, trimmed as LoadImageList trims it.
 QByteArray trimmedBytes(const QByteArray& body)
 {
@@ -428,8 +434,14 @@ void TformVestro::BuildTopicTree(const QStringList& topicLines)
                 hasPictures = *folderHasPictures;
             }
             if (HasSubItems(topic, hasPictures)) {
-                node->addChild(new QTreeWidgetItem(QStringList{kTextoExplicativo}));
-                node->addChild(new QTreeWidgetItem(QStringList{kImagensDeReferencia}));
+                if (nodes.size() <= kNodesWithSubItemsAtStart) {
+                    node->addChild(new QTreeWidgetItem(QStringList{kTextoExplicativo}));
+                    node->addChild(new QTreeWidgetItem(QStringList{kImagensDeReferencia}));
+                } else {
+                    // Shown expandable all the same; the sub-items come
+                    // when the node is first expanded, selected or searched.
+                    node->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+                }
             }
         }
     } catch (...) {
@@ -445,16 +457,28 @@ void TformVestro::BuildTopicTree(const QStringList& topicLines)
 QTreeWidgetItem* TformVestro::FindNode(const QString& text) const
 {
     const NodeTextMatcher wanted(text);
+    const bool wantsSubItem = wanted.matches(kTextoExplicativo) || wanted.matches(kImagensDeReferencia);
     for (int i = 0; i < Topicos->topLevelItemCount(); ++i) {
         QTreeWidgetItem* node = Topicos->topLevelItem(i);
         if (wanted.matches(node->text(0)))
             return node;
+        if (wantsSubItem)
+            addPendingSubItems(node);
         for (int c = 0; c < node->childCount(); ++c) {
             if (wanted.matches(node->child(c)->text(0)))
                 return node->child(c);
         }
     }
     return nullptr;
+}
+
+void TformVestro::addPendingSubItems(QTreeWidgetItem* node)
+{
+    if (node->childIndicatorPolicy() != QTreeWidgetItem::ShowIndicator || node->childCount() > 0)
+        return;
+    node->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
+    node->addChildren({new QTreeWidgetItem(QStringList{kTextoExplicativo}),
+                       new QTreeWidgetItem(QStringList{kImagensDeReferencia})});
 }
 
 void TformVestro::selectNode(QTreeWidgetItem* node)
@@ -474,6 +498,7 @@ void TformVestro::TopicosChange(QTreeWidgetItem* node)
     scroll->hide();
     FreeThumbnails();
 
+    addPendingSubItems(node);
     QString kind;
     if (node->childCount() > 0) {
         kind = node->child(0)->text(0);

@@ -127,6 +127,8 @@ private:
     void showTopicText();
     void thumbnailClicked();
     void selectNode(QTreeWidgetItem* node);
+    // Gives a node whose sub-items were left for later its two sub-items.
+    static void addPendingSubItems(QTreeWidgetItem* node);
     void setOutputLabelsVisible(bool visible);
 
     bool treeToolTips_ = true;
