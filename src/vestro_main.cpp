@@ -402,6 +402,14 @@ QByteArray trimmedBytes(const QByteArray& body)
     return body.mid(begin, end - begin);
 }
 
+// A node with one line of text, made without a list of texts.
+QTreeWidgetItem* newSubItem(const QString& text)
+{
+    auto* item = new QTreeWidgetItem;
+    item->setText(0, text);
+    return item;
+}
+
 }  // namespace
 
 void TformVestro::BuildTopicTree(const QStringList& topicLines)
@@ -421,7 +429,8 @@ void TformVestro::BuildTopicTree(const QStringList& topicLines)
     nodes.reserve(qsizetype(topics.size()));
     try {
         for (const TopicEntry& topic : topics) {
-            auto* node = new QTreeWidgetItem(QStringList{topic.title});
+            auto* node = new QTreeWidgetItem;
+            node->setText(0, topic.title);
             nodes.append(node);
             const QByteArray names = trimmedBytes(ImageIndex.bodyBytes(topic.title, true));
             bool hasPictures = !names.isEmpty();
@@ -435,8 +444,7 @@ void TformVestro::BuildTopicTree(const QStringList& topicLines)
             }
             if (HasSubItems(topic, hasPictures)) {
                 if (nodes.size() <= kNodesWithSubItemsAtStart) {
-                    node->addChild(new QTreeWidgetItem(QStringList{kTextoExplicativo}));
-                    node->addChild(new QTreeWidgetItem(QStringList{kImagensDeReferencia}));
+                    node->addChildren({newSubItem(kTextoExplicativo), newSubItem(kImagensDeReferencia)});
                 } else {
                     // Shown expandable all the same; the sub-items come
                     // when the node is first expanded, selected or searched.
@@ -477,8 +485,7 @@ void TformVestro::addPendingSubItems(QTreeWidgetItem* node)
     if (node->childIndicatorPolicy() != QTreeWidgetItem::ShowIndicator || node->childCount() > 0)
         return;
     node->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
-    node->addChildren({new QTreeWidgetItem(QStringList{kTextoExplicativo}),
-                       new QTreeWidgetItem(QStringList{kImagensDeReferencia})});
+    node->addChildren({newSubItem(kTextoExplicativo), newSubItem(kImagensDeReferencia)});
 }
 
 void TformVestro::selectNode(QTreeWidgetItem* node)
