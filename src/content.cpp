@@ -283,6 +283,21 @@ QByteArray SectionFile::bodyBytes(const QString& title, bool ignoringCase) const
     return joinedBody(data + found.start, data + found.end, found.end == textEndBefore(found.text->size()));
 }
 
+QByteArrayView SectionFile::trimmedBodyView(const QString& title, bool ignoringCase) const
+{
+    const Found found = find(title, ignoringCase);
+    if (found.start < 0)
+        return QByteArrayView();
+    const char* const data = found.text->constData();
+    qsizetype begin = found.start;
+    qsizetype end = found.end;
+    while (begin < end && static_cast<unsigned char>(data[begin]) <= 32)
+        ++begin;
+    while (end > begin && static_cast<unsigned char>(data[end - 1]) <= 32)
+        --end;
+    return QByteArrayView(data + begin, end - begin);
+}
+
 QString SectionFile::body(const QString& title) const
 {
     return platform::ansi::decode(bodyBytes(title, false));

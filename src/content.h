@@ -13,6 +13,7 @@
 #include "contentfiles.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -71,6 +72,10 @@ public:
 
     // Either of those still as Windows-1252 bytes.
     QByteArray bodyBytes(const QString& title, bool ignoringCase) const;
+    // That body without the bytes up to space at either end, seen in place
+    // rather than copied (its inner breaks as stored); valid while this
+    // object lives. Enough to tell a blank body or a given word.
+    QByteArrayView trimmedBodyView(const QString& title, bool ignoringCase) const;
 
     // Where body(title) lies in joinedBytes(): start and length; (-1, 0)
     // when the header does not occur.

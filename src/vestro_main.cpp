@@ -390,18 +390,6 @@ namespace {
 // thousands of topics saves most of the tree's memory and building time.
 constexpr qsizetype kNodesWithSubItemsAtStart = 1000;
 
-// A picture list's body, as bytes, trimmed as LoadImageList trims it.
-QByteArray trimmedBytes(const QByteArray& body)
-{
-    qsizetype begin = 0;
-    qsizetype end = body.size();
-    while (begin < end && static_cast<unsigned char>(body[begin]) <= 32)
-        ++begin;
-    while (end > begin && static_cast<unsigned char>(body[end - 1]) <= 32)
-        --end;
-    return body.mid(begin, end - begin);
-}
-
 // A node with one line of text, made without a list of texts.
 QTreeWidgetItem* newSubItem(const QString& text)
 {
@@ -432,7 +420,8 @@ void TformVestro::BuildTopicTree(const QStringList& topicLines)
             auto* node = new QTreeWidgetItem;
             node->setText(0, topic.title);
             nodes.append(node);
-            const QByteArray names = trimmedBytes(ImageIndex.bodyBytes(topic.title, true));
+            // Trimmed as LoadImageList trims it, without copying the list.
+            const QByteArrayView names = ImageIndex.trimmedBodyView(topic.title, true);
             bool hasPictures = !names.isEmpty();
             if (names == "*") {
                 if (!folderHasPictures) {

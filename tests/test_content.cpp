@@ -422,6 +422,49 @@ TEST(MappedSectionFile, answersAsTheFileReadWhole)
     }
 }
 
+// The trimmed view is what a trimmed copy of the body would be: the same
+// bytes for a file read whole, and blank or not alike for a mapped one (whose
+// inner breaks stay as stored).
+TEST(SectionFile, trimmedBodyViewIsTheBodyTrimmedWithoutCopying)
+{
+    const QByteArray alphabet("[[]]*aA\xE1\xC1 \t\r\n\r\n", 15);
+    std::mt19937 random(20261216);
+    auto pick = [&](int length) {
+        QByteArray text;
+        for (int i = 0; i < length; ++i)
+            text += alphabet[int(random() % alphabet.size())];
+        return text;
+    };
+    const auto trimmed = [](const QByteArray& body) {
+        qsizetype begin = 0;
+        qsizetype end = body.size();
+        while (begin < end && static_cast<unsigned char>(body[begin]) <= 32)
+            ++begin;
+        while (end > begin && static_cast<unsigned char>(body[end - 1]) <= 32)
+            --end;
+        return body.mid(begin, end - begin);
+    };
+    const QStringList titles = lines({u"a", u"A", u"á", u"Á", u"", u"*", u"a a"});
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("imagens.txt"));
+    for (int round = 0; round < 400; ++round) {
+        const QByteArray bytes = pick(int(random() % 40));
+        testsupport::writeFile(path, bytes);
+        const SectionFile whole = SectionFile::fromFile(path);
+        const SectionFile mapped = SectionFile::mapFile(path);
+        const std::string shown = show(platform::ansi::decode(bytes));
+        for (const QString& title : titles) {
+            for (const bool ignoringCase : {false, true}) {
+                const QByteArray expected = trimmed(whole.bodyBytes(title, ignoringCase));
+                ASSERT_EQ(whole.trimmedBodyView(title, ignoringCase).toByteArray(), expected) << shown << " / " << show(title);
+                const QByteArrayView view = mapped.trimmedBodyView(title, ignoringCase);
+                ASSERT_EQ(view.isEmpty(), expected.isEmpty()) << shown << " / " << show(title);
+                ASSERT_EQ(view == "*", expected == "*") << shown << " / " << show(title);
+            }
+        }
+    }
+}
+
 TEST(MappedSectionFile, aCopyKeepsTheFileMappedAfterTheOriginalGoes)
 {
     QTemporaryDir dir;
