@@ -108,10 +108,10 @@ SectionFile SectionFile::fromFile(const QString& path)
     return SectionFile(platform::readJoinedBytes(path));
 }
 
-SectionFile SectionFile::mapFile(const QString& path)
+SectionFile SectionFile::mapFile(const QString& path, qsizetype limit)
 {
     SectionFile file;
-    file.mapped_ = platform::MappedContentFile::open(path);
+    file.mapped_ = platform::MappedContentFile::open(path, limit);
     file.bytes_ = file.mapped_->bytes();
     file.asWritten_ = true;
     file.nulFreeUpTo_ = 0;

@@ -49,7 +49,7 @@ public:
     // platform::kMappedFileLimit bytes): opening costs nothing whatever the
     // size, and a look-up reads only as far as it must; a body is brought to
     // the joined form when it is looked up.
-    static SectionFile mapFile(const QString& path);
+    static SectionFile mapFile(const QString& path, qsizetype limit = platform::kMappedFileLimit);
     // Over text already joined, as joinedBytes() gives it.
     static SectionFile fromJoinedBytes(QByteArray joinedBytes);
 

@@ -350,7 +350,9 @@ void TformVestro::FormCreate()
     if (const auto hand = platform::cursors::loadCursorResource(QStringLiteral(":/MAO"), kHandHotSpot))
         platform::cursors::setCursorSlot(platform::cursors::Hand, *hand);
 
-    ImageIndex = SectionFile::fromFile(AppPath + QStringLiteral("dados/imagens.txt"));
+    // Mapped, not read: the tree's look-ups and their index read the file
+    // once, in place. It keeps the limit of a file read whole.
+    ImageIndex = SectionFile::mapFile(AppPath + QStringLiteral("dados/imagens.txt"), platform::kContentFileLimit);
     ImageNames.clear();
     BuildTopicTree(platform::readLines(AppPath + QStringLiteral("dados/topicos.txt")));
 }

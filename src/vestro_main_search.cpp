@@ -187,7 +187,10 @@ void SearchPanel::StartIndexing()
     search::Sources sources;
     for (int i = 0; i < form_->Topicos->topLevelItemCount(); ++i)
         sources.topicTitles << form_->Topicos->topLevelItem(i)->text(0);
+    // A copy of its own: the list may be the bytes of a mapped file, which
+    // the window may let go of while the worker reads.
     sources.pictureIndex = form_->ImageIndex.joinedBytes();
+    sources.pictureIndex.detach();
     sources.imageFolder = AppPath + QStringLiteral("dados/img");
 
     // The texts are joined on the worker, from a copy of their own: a mapped
