@@ -133,11 +133,21 @@ void measureStartupContent(benchmark::State& state, ReadSectionFile read)
     state.counters["index_MB"] = double(content.indexBytes()) / 1e6;
 }
 
-// As the main window reads the section files.
+// As the main window reads the section files: the texts mapped, the
+// picture lists read whole.
 void BM_StartupContent(benchmark::State& state)
+{
+    measureStartupContent(state, [](const QString& path) {
+        return path.endsWith(QStringLiteral("textos.txt")) ? SectionFile::mapFile(path) : SectionFile::fromFile(path);
+    });
+}
+
+// Both read whole, as the window read them before the texts were mapped.
+void BM_StartupContentReadWhole(benchmark::State& state)
 {
     measureStartupContent(state, [](const QString& path) { return SectionFile::fromFile(path); });
 }
+BENCHMARK(BM_StartupContentReadWhole)->Arg(1000)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 BENCHMARK(BM_StartupContent)->Arg(1000)->Arg(3000)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 // The same through the decoded lines, for comparison: the lines and their

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QTranslator>
 #include <QWidget>
+#include <functional>
 #include <cstdio>
 #include <cstring>
 
@@ -18,10 +19,11 @@ namespace platform {
 namespace {
 bool terminateAsked = false;
 
+// Runs an action from the event loop once a window has had its first paint.
 class FirstPaintWatcher : public QObject {
 public:
-    FirstPaintWatcher(QWidget* window, const QString& detail)
-        : QObject(window), window_(window), detail_(detail)
+    FirstPaintWatcher(QWidget* window, std::function<void()> action)
+        : QObject(window), window_(window), action_(std::move(action))
     {
         // Watched application-wide: where children cover the whole window,
         // only they get paint events.
@@ -33,20 +35,16 @@ public:
         if (event->type() == QEvent::Paint && watched->isWidgetType()
             && static_cast<QWidget*>(watched)->window() == window_) {
             qApp->removeEventFilter(this);
-            // Queued, so the report comes once the painted window has been
+            // Queued, so that it runs once the painted window has been
             // handed to the display.
-            QTimer::singleShot(0, window_, [window = window_, detail = detail_] {
-                std::printf("first paint: %s %s\n", qPrintable(QGuiApplication::platformName()), qPrintable(detail));
-                std::fflush(stdout);
-                window->close();
-            });
+            QTimer::singleShot(0, window_, std::move(action_));
         }
         return false;
     }
 
 private:
     QWidget* window_;
-    QString detail_;
+    std::function<void()> action_;
 };
 }  // namespace
 
@@ -113,7 +111,16 @@ QString missingDisplayMessage(int argc, char** argv)
 void closeAfterFirstPaintWhenAsked(QWidget* window, const QString& detail)
 {
     if (!qEnvironmentVariableIsEmpty("TESSALY_CLOSE_AFTER_FIRST_PAINT"))
-        new FirstPaintWatcher(window, detail);
+        afterFirstPaint(window, [window, detail] {
+            std::printf("first paint: %s %s\n", qPrintable(QGuiApplication::platformName()), qPrintable(detail));
+            std::fflush(stdout);
+            window->close();
+        });
+}
+
+void afterFirstPaint(QWidget* window, std::function<void()> action)
+{
+    new FirstPaintWatcher(window, std::move(action));
 }
 
 void installPortugueseTranslations()

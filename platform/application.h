@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QString>
+#include <functional>
 
 namespace platform {
 
@@ -40,6 +41,10 @@ QString missingDisplayMessage(int argc, char** argv);
 // prints "first paint: " + the platform plugin's name + " " + `detail` on
 // standard output and then closes the window, as "Sair" would.
 void closeAfterFirstPaintWhenAsked(QWidget* window, const QString& detail);
+
+// Runs action from the event loop once the window has had its first paint
+// (the window is then on the display), once.
+void afterFirstPaint(QWidget* window, std::function<void()> action);
 
 // Loads Qt's own Portuguese (Brazil) texts for its dialogs when installed.
 void installPortugueseTranslations();

@@ -150,7 +150,50 @@ QByteArray readWholeContentFile(const QString& path, qsizetype limit)
     return bytes;
 }
 
+// The same checks as readWholeContentFile, then one mmap instead of reads.
+std::shared_ptr<const MappedContentFile> MappedContentFile::open(const QString& path, qsizetype limit)
+{
+    int fd = openForReading(path);
+    if (fd < 0)
+        fd = openForReading(resolvePath(path));
+    const Descriptor file(fd);
+    struct stat info;
+    if (file.get() < 0 || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))
+        throw FileOpenError(path);
+    if (info.st_size > limit)
+        throw FileTooLargeError(path, limit);
+    std::shared_ptr<MappedContentFile> mapped(new MappedContentFile);
+    if (info.st_size == 0) {
+        // Some regular files (those of /proc) claim no size and cannot be
+        // mapped; they are read, as far as the limit allows.
+        mapped->bytes_ = readWholeContentFile(path, std::min(limit, kContentFileLimit));
+        return mapped;
+    }
+    void* map = ::mmap(nullptr, size_t(info.st_size), PROT_READ, MAP_PRIVATE, file.get(), 0);
+    if (map == MAP_FAILED)
+        throw FileOpenError(path);
+    mapped->map_ = map;
+    mapped->mapSize_ = qsizetype(info.st_size);
+    mapped->bytes_ = QByteArray::fromRawData(static_cast<const char*>(map), mapped->mapSize_);
+    return mapped;
+}
+
+MappedContentFile::~MappedContentFile()
+{
+    if (map_)
+        ::munmap(map_, size_t(mapSize_));
+}
+
 #else
+
+std::shared_ptr<const MappedContentFile> MappedContentFile::open(const QString& path, qsizetype limit)
+{
+    std::shared_ptr<MappedContentFile> mapped(new MappedContentFile);
+    mapped->bytes_ = readWholeContentFile(path, limit);
+    return mapped;
+}
+
+MappedContentFile::~MappedContentFile() = default;
 
 QByteArray readWholeContentFile(const QString& path, qsizetype limit)
 {

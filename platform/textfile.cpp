@@ -107,28 +107,58 @@ QString readText(const QString& path)
     return ansi::decode(readJoinedBytes(path));
 }
 
-QByteArray readJoinedBytes(const QString& path, qsizetype limit)
+namespace {
+
+// Where the text ends (its first NUL, or end) when every break before that is
+// a CR LF; nullptr at the first break that is not. Content written on Windows
+// is normally so; one pass over it, from break to break, finds whether it is.
+const char* endOfCrLfText(const char* p, const char* const end)
 {
-    QByteArray bytes = readWholeContentFile(path, limit);
-    // Content written on Windows is normally in the joined form already; one
-    // pass over it, from break to break, finds whether it is and where a NUL
-    // ends it.
-    const char* const data = bytes.constData();
-    const char* const end = data + bytes.size();
-    const char* p = data;
     for (;;) {
         p = nextBreakOrNul(p, end);
         if (p == end || *p == '\0')
-            break;
-        if (*p != '\r' || p + 1 == end || p[1] != '\n') {
-            const qsizetype nul = bytes.indexOf('\0', p - data);
-            return joinedForm(data, nul < 0 ? end : data + nul);
-        }
+            return p;
+        if (*p != '\r' || p + 1 == end || p[1] != '\n')
+            return nullptr;
         p += 2;
     }
-    // Every break up to here was CR LF; only the last line may lack one.
-    bytes.truncate(p - data);
-    if (!bytes.isEmpty() && !bytes.endsWith("\r\n"))
+}
+
+bool endsWithCrLf(const char* begin, const char* end)
+{
+    return end - begin >= 2 && end[-2] == '\r' && end[-1] == '\n';
+}
+
+}  // namespace
+
+qsizetype lengthOfJoinedText(const char* data, qsizetype size)
+{
+    const char* const end = endOfCrLfText(data, data + size);
+    if (!end || (end != data && !endsWithCrLf(data, end)))
+        return -1;
+    return end - data;
+}
+
+QByteArray joinedFormOf(const char* data, qsizetype size)
+{
+    const qsizetype joined = lengthOfJoinedText(data, size);
+    if (joined >= 0)
+        return QByteArray(data, joined);
+    const char* const nul = static_cast<const char*>(std::memchr(data, '\0', size_t(size)));
+    return joinedForm(data, nul ? nul : data + size);
+}
+
+QByteArray readJoinedBytes(const QString& path, qsizetype limit)
+{
+    QByteArray bytes = readWholeContentFile(path, limit);
+    const char* const data = bytes.constData();
+    const char* const end = endOfCrLfText(data, data + bytes.size());
+    if (!end)
+        return joinedFormOf(data, bytes.size());
+    // Already joined but for the last line's CR LF: the bytes as read,
+    // without a second copy (there is room for the CR LF).
+    bytes.truncate(end - data);
+    if (!bytes.isEmpty() && !endsWithCrLf(bytes.constBegin(), bytes.constEnd()))
         bytes.append("\r\n", 2);
     return bytes;
 }

@@ -30,6 +30,15 @@ QString readText(const QString& path);  // joinLines(readLines(path))
 // At most limit bytes are read (see readWholeContentFile).
 QByteArray readJoinedBytes(const QString& path, qsizetype limit = kContentFileLimit);
 
+// The same for bytes already in memory: joinLines(splitLines(text)) as
+// Windows-1252 bytes, the text ending at the first NUL.
+QByteArray joinedFormOf(const char* data, qsizetype size);
+// How many of the bytes are that form already, as written (every break a
+// CR LF, the last line ended, up to the first NUL or the end); -1 when the
+// joined form differs from them and joinedFormOf must make it.
+//   "a\r\nb\r\n" -> 6   "a\r\n\0x" -> 3   "" -> 0   "a\nb\r\n" -> -1   "a\r\nb" -> -1
+qsizetype lengthOfJoinedText(const char* data, qsizetype size);
+
 // Writes the lines as Windows-1252, each ending with CR LF. The file is put in
 // place only when complete: a failure leaves an existing file untouched and
 // no partial file behind. Throws FileCreateError (or Error for a failed write).

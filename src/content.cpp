@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace {
 
@@ -91,12 +92,14 @@ std::vector<TopicEntry> ParseTopicList(const QStringList& lines)
 }
 
 SectionFile::SectionFile(const QStringList& lines)
-    : bytes_(platform::ansi::encode(platform::joinLines(lines)))
+    : SectionFile(platform::ansi::encode(platform::joinLines(lines)))
 {
 }
 
 SectionFile::SectionFile(QByteArray joinedBytes)
     : bytes_(std::move(joinedBytes))
+    , nulFreeUpTo_(bytes_.size())
+    , textEnd_(bytes_.size())
 {
 }
 
@@ -105,68 +108,102 @@ SectionFile SectionFile::fromFile(const QString& path)
     return SectionFile(platform::readJoinedBytes(path));
 }
 
+SectionFile SectionFile::mapFile(const QString& path, qsizetype limit)
+{
+    SectionFile file;
+    file.mapped_ = platform::MappedContentFile::open(path, limit);
+    file.bytes_ = file.mapped_->bytes();
+    file.asWritten_ = true;
+    file.nulFreeUpTo_ = 0;
+    file.textEnd_ = -1;
+    return file;
+}
+
 SectionFile SectionFile::fromJoinedBytes(QByteArray joinedBytes)
 {
     return SectionFile(std::move(joinedBytes));
 }
 
+const QByteArray& SectionFile::joinedBytes() const
+{
+    if (!asWritten_)
+        return bytes_;
+    if (!joinedBytesReady_) {
+        const qsizetype joined = platform::lengthOfJoinedText(bytes_.constData(), bytes_.size());
+        // Written with CR LF throughout, the file's own bytes are the text.
+        joinedBytes_ = joined >= 0 ? QByteArray::fromRawData(bytes_.constData(), joined)
+                                   : platform::joinedFormOf(bytes_.constData(), bytes_.size());
+        joinedBytesReady_ = true;
+    }
+    return joinedBytes_;
+}
+
 const QString& SectionFile::joined() const
 {
     if (!joinedReady_) {
-        joined_ = platform::ansi::decode(bytes_);
+        joined_ = platform::ansi::decode(joinedBytes());
         joinedReady_ = true;
     }
     return joined_;
 }
 
-QString SectionFile::body(const QString& title) const
+const QByteArray& SectionFile::upperBytes() const
 {
-    return bodyAfter(headerEnd(title, false));
+    if (!upperBytesReady_) {
+        upperBytes_ = upperCased(bytes_);
+        upperBytesReady_ = true;
+    }
+    return upperBytes_;
 }
 
-QString SectionFile::bodyIgnoringCase(const QString& title) const
+// Where the text ends within its first upTo bytes: at its first NUL, if one
+// comes before, or at upTo. Only the bytes not yet seen are looked at.
+qsizetype SectionFile::textEndBefore(qsizetype upTo) const
 {
-    return bodyAfter(headerEnd(title, true));
+    if (textEnd_ >= 0)
+        return std::min(textEnd_, upTo);
+    if (upTo <= nulFreeUpTo_)
+        return upTo;
+    const char* const data = bytes_.constData();
+    if (const void* nul = std::memchr(data + nulFreeUpTo_, '\0', size_t(upTo - nulFreeUpTo_))) {
+        textEnd_ = static_cast<const char*>(nul) - data;
+        return textEnd_;
+    }
+    nulFreeUpTo_ = upTo;
+    if (upTo == bytes_.size())
+        textEnd_ = upTo;
+    return upTo;
 }
 
-qsizetype SectionFile::bodyStart(const QString& title, bool ignoringCase) const
+// The position in bytes_ just after the header's "]", or -1 when the header
+// does not occur in the text. wanted is the title encoded, upper-cased when
+// ignoring case, without CR, LF or NUL when the bytes are as written (a
+// header never spans a break, so it lies in the file as in the joined text).
+qsizetype SectionFile::headerEnd(const QByteArray& wanted, bool ignoringCase) const
 {
-    return headerEnd(title, ignoringCase);
-}
-
-// The position just after the header's "]", or -1 when the header does not occur.
-qsizetype SectionFile::headerEnd(const QString& title, bool ignoringCase) const
-{
-    QByteArray wanted = platform::ansi::encode(title);
-    // A title with a character the code page lacks cannot occur in the text;
-    // encoding has made such a character a "?".
-    for (qsizetype i = 0; i < wanted.size(); ++i)
-        if (wanted[i] == '?' && title[i] != QLatin1Char('?'))
-            return -1;
-    if (ignoringCase)
-        wanted = upperCased(std::move(wanted));
+    const QByteArray header = '[' + wanted + ']';
+    const auto inText = [this, &header](qsizetype at) {
+        return at >= 0 && textEndBefore(at + header.size()) == at + header.size() ? at + header.size() : -1;
+    };
 
     if (hasBracket(wanted)) {
         // Such a title may overlap other headers; only the plain search says
         // where it first occurs.
-        const QByteArray header = '[' + wanted + ']';
-        qsizetype at;
-        if (ignoringCase) {
-            if (!upperBytesReady_) {
-                upperBytes_ = upperCased(bytes_);
-                upperBytesReady_ = true;
-            }
-            at = upperBytes_.indexOf(header);
-        } else {
-            at = bytes_.indexOf(header);
-        }
-        return at < 0 ? -1 : at + header.size();
+        return inText((ignoringCase ? upperBytes() : bytes_).indexOf(header));
     }
 
     HeaderIndex& index = ignoringCase ? upperHeaders_ : exactHeaders_;
     bool& ready = ignoringCase ? upperHeadersReady_ : exactHeadersReady_;
+    if (!ready && !ignoringCase && searchedWithoutIndex_ < bytes_.size()) {
+        // Until look-ups have read as much as the index would, each searches
+        // for its header: the first occurrence, as the index would find it.
+        const qsizetype at = bytes_.indexOf(header);
+        searchedWithoutIndex_ += at < 0 ? bytes_.size() : at + header.size();
+        return inText(at);
+    }
     if (!ready) {
-        index = indexHeaders(bytes_, ignoringCase);
+        const QByteArray text = asWritten_ ? QByteArray::fromRawData(bytes_.constData(), textEndBefore(bytes_.size())) : bytes_;
+        index = indexHeaders(text, ignoringCase);
         ready = true;
     }
     const auto found = index.constFind(wanted);
@@ -175,22 +212,123 @@ qsizetype SectionFile::headerEnd(const QString& title, bool ignoringCase) const
     return found.value() + wanted.size() + 1;
 }
 
-SectionFile::Range SectionFile::bodyRange(const QString& title) const
+SectionFile::Found SectionFile::find(const QString& title, bool ignoringCase) const
 {
-    const qsizetype start = headerEnd(title, false);
+    QByteArray wanted = platform::ansi::encode(title);
+    // A title with a character the code page lacks cannot occur in the text;
+    // encoding has made such a character a "?".
+    for (qsizetype i = 0; i < wanted.size(); ++i)
+        if (wanted[i] == '?' && title[i] != QLatin1Char('?'))
+            return Found();
+    if (ignoringCase)
+        wanted = upperCased(std::move(wanted));
+
+    if (asWritten_ && (wanted.contains('\r') || wanted.contains('\n') || wanted.contains('\0'))) {
+        // Only the joined text says where a title with breaks occurs.
+        const QByteArray& text = joinedBytes();
+        const QByteArray header = '[' + wanted + ']';
+        const qsizetype at = (ignoringCase ? upperCased(text) : text).indexOf(header);
+        if (at < 0)
+            return Found();
+        const qsizetype next = text.indexOf('[', at + header.size());
+        return Found{&text, at + header.size(), next < 0 ? text.size() : next, false};
+    }
+
+    const qsizetype start = headerEnd(wanted, ignoringCase);
     if (start < 0)
-        return Range();
+        return Found();
     const qsizetype next = bytes_.indexOf('[', start);
-    return Range{start, (next < 0 ? bytes_.size() : next) - start};
+    return Found{&bytes_, start, textEndBefore(next < 0 ? bytes_.size() : next), asWritten_};
 }
 
-QString SectionFile::bodyAfter(qsizetype headerEnd) const
+namespace {
+
+// A body of a file as written, in the joined form: every break a CR LF, and
+// a CR LF after the text's last line when the body runs to the text's end.
+// A body starts after a "]" and ends before a "[" or the end, so never
+// inside a CR LF.
+QByteArray joinedBody(const char* p, const char* const end, bool runsToTextEnd)
 {
-    if (headerEnd < 0)
-        return QString();
-    const qsizetype next = bytes_.indexOf('[', headerEnd);
-    const qsizetype end = next < 0 ? bytes_.size() : next;
-    return platform::ansi::decode(bytes_.constData() + headerEnd, end - headerEnd);
+    QByteArray body;
+    body.reserve(end - p + 2);
+    const char* const begin = p;
+    while (p != end) {
+        const char* const start = p;
+        while (p != end && *p != '\r' && *p != '\n')
+            ++p;
+        body.append(start, p - start);
+        if (p == end)
+            break;
+        body.append("\r\n", 2);
+        if (*p == '\r')
+            ++p;
+        if (p != end && *p == '\n')
+            ++p;
+    }
+    if (runsToTextEnd && (p == begin || (end[-1] != '\r' && end[-1] != '\n')))
+        body.append("\r\n", 2);
+    return body;
+}
+
+}  // namespace
+
+QByteArray SectionFile::bodyBytes(const QString& title, bool ignoringCase) const
+{
+    const Found found = find(title, ignoringCase);
+    if (found.start < 0)
+        return QByteArray();
+    const char* const data = found.text->constData();
+    if (!found.asWritten)
+        return QByteArray(data + found.start, found.end - found.start);
+    return joinedBody(data + found.start, data + found.end, found.end == textEndBefore(found.text->size()));
+}
+
+QByteArrayView SectionFile::trimmedBodyView(const QString& title, bool ignoringCase) const
+{
+    const Found found = find(title, ignoringCase);
+    if (found.start < 0)
+        return QByteArrayView();
+    const char* const data = found.text->constData();
+    qsizetype begin = found.start;
+    qsizetype end = found.end;
+    while (begin < end && static_cast<unsigned char>(data[begin]) <= 32)
+        ++begin;
+    while (end > begin && static_cast<unsigned char>(data[end - 1]) <= 32)
+        --end;
+    return QByteArrayView(data + begin, end - begin);
+}
+
+QString SectionFile::body(const QString& title) const
+{
+    return platform::ansi::decode(bodyBytes(title, false));
+}
+
+QString SectionFile::bodyIgnoringCase(const QString& title) const
+{
+    return platform::ansi::decode(bodyBytes(title, true));
+}
+
+qsizetype SectionFile::bodyStart(const QString& title, bool ignoringCase) const
+{
+    const Found found = find(title, ignoringCase);
+    if (found.start < 0 || !found.asWritten)
+        return found.start;
+    // Positions in the file are those of the joined text only when the file
+    // is in that form already.
+    const QByteArray& joined = joinedBytes();
+    if (joined.constData() == bytes_.constData())
+        return found.start;
+    return SectionFile::fromJoinedBytes(joined).bodyStart(title, ignoringCase);
+}
+
+SectionFile::Range SectionFile::bodyRange(const QString& title) const
+{
+    const qsizetype start = bodyStart(title, false);
+    if (start < 0)
+        return Range();
+    const QByteArray& joined = joinedBytes();
+    const qsizetype next = joined.indexOf('[', start);
+    return Range{start, (next < 0 ? joined.size() : next) - start};
 }
 
 QStringList PictureNamesOfBody(const QString& body, const QString& imageFolder)
@@ -229,7 +367,12 @@ QStringList ListJpegNames(const QString& folder)
 
 bool HasSubItems(const TopicEntry& topic, const QStringList& pictureNames)
 {
-    return !pictureNames.isEmpty() && !topic.marked;
+    return HasSubItems(topic, !pictureNames.isEmpty());
+}
+
+bool HasSubItems(const TopicEntry& topic, bool hasPictures)
+{
+    return hasPictures && !topic.marked;
 }
 
 std::optional<QString> GotoTarget(const QString& src)

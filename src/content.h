@@ -10,10 +10,14 @@
 //   lines [Rios do Sul], x, [Rios], y:  body of "Rios" -> "\r\ny\r\n"
 //   lines <p>[A]</p>:  body of "A" -> "</p>\r\n"   (a header may stand anywhere)
 
+#include "contentfiles.h"
+
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -41,11 +45,19 @@ public:
     // splitting the file into lines and joining them again. Throws
     // platform::FileOpenError when the file cannot be opened.
     static SectionFile fromFile(const QString& path);
+    // The same again over the file mapped rather than read (up to
+    // platform::kMappedFileLimit bytes): opening costs nothing whatever the
+    // size, and a look-up reads only as far as it must; a body is brought to
+    // the joined form when it is looked up.
+    static SectionFile mapFile(const QString& path, qsizetype limit = platform::kMappedFileLimit);
     // Over text already joined, as joinedBytes() gives it.
     static SectionFile fromJoinedBytes(QByteArray joinedBytes);
 
     // The whole text as Windows-1252 bytes, every line ending with CR LF.
-    const QByteArray& joinedBytes() const { return bytes_; }
+    // For a mapped file these may be the file's own bytes, which live as long
+    // as storage() (held by this object and its copies).
+    const QByteArray& joinedBytes() const;
+    std::shared_ptr<const void> storage() const { return mapped_; }
 
     // The whole text, every line ending with CR LF.
     const QString& joined() const;
@@ -57,6 +69,13 @@ public:
     // The same with the header matched ignoring case (ANSI upper-casing,
     // accented letters included); the body comes from the text as written.
     QString bodyIgnoringCase(const QString& title) const;
+
+    // Either of those still as Windows-1252 bytes.
+    QByteArray bodyBytes(const QString& title, bool ignoringCase) const;
+    // That body without the bytes up to space at either end, seen in place
+    // rather than copied (its inner breaks as stored); valid while this
+    // object lives. Enough to tell a blank body or a given word.
+    QByteArrayView trimmedBodyView(const QString& title, bool ignoringCase) const;
 
     // Where body(title) lies in joinedBytes(): start and length; (-1, 0)
     // when the header does not occur.
@@ -72,18 +91,39 @@ public:
 private:
     // Where each header's title starts, keyed by the text between a "[" and
     // the first bracket after it when that bracket is "]"; the first
-    // occurrence of each key is kept. Built on the first look-up of each kind,
-    // so a start-up that looks up every topic scans the file once, not once
-    // per topic.
+    // occurrence of each key is kept. Built when look-ups have read as much
+    // as the index would, so that a start-up that looks up every topic scans
+    // the file once, not once per topic, while one that looks up a few near
+    // the start reads no further than they are.
     using HeaderIndex = QHash<QByteArray, qsizetype>;
 
+    // A body found: its range in *text, and whether it is still as written.
+    struct Found {
+        const QByteArray* text = nullptr;
+        qsizetype start = -1;
+        qsizetype end = -1;
+        bool asWritten = false;
+    };
+
     explicit SectionFile(QByteArray joinedBytes);
-    qsizetype headerEnd(const QString& title, bool ignoringCase) const;
-    QString bodyAfter(qsizetype headerEnd) const;
+    Found find(const QString& title, bool ignoringCase) const;
+    qsizetype headerEnd(const QByteArray& wanted, bool ignoringCase) const;
+    qsizetype textEndBefore(qsizetype upTo) const;
+    const QByteArray& upperBytes() const;
 
     // Kept as Windows-1252 bytes: a large "textos.txt" costs half the memory,
-    // and so half the start-up time, of the decoded text.
+    // and so half the start-up time, of the decoded text. For a mapped file,
+    // the file's bytes as written: its breaks may be other than CR LF and a
+    // NUL ends its text.
     QByteArray bytes_;
+    std::shared_ptr<const platform::MappedContentFile> mapped_;
+    bool asWritten_ = false;
+    // As written: no NUL lies before nulFreeUpTo_; textEnd_ is the first NUL
+    // (or the size) once known, -1 before.
+    mutable qsizetype nulFreeUpTo_ = 0;
+    mutable qsizetype textEnd_ = -1;
+    // Bytes read by look-ups made without the index.
+    mutable qsizetype searchedWithoutIndex_ = 0;
     mutable HeaderIndex exactHeaders_;
     mutable bool exactHeadersReady_ = false;
     mutable HeaderIndex upperHeaders_;
@@ -91,6 +131,8 @@ private:
     // The whole text upper-cased, needed only for titles with brackets.
     mutable QByteArray upperBytes_;
     mutable bool upperBytesReady_ = false;
+    mutable QByteArray joinedBytes_;
+    mutable bool joinedBytesReady_ = false;
     mutable QString joined_;
     mutable bool joinedReady_ = false;
 };
@@ -116,6 +158,7 @@ inline const QString kImagensDeReferencia = QStringLiteral("Imagens de Refer\u00
 // Whether a topic's node gets the two sub-items "Texto Explicativo" and
 // "Imagens de Referência": it has pictures and is not marked with "*".
 bool HasSubItems(const TopicEntry& topic, const QStringList& pictureNames);
+bool HasSubItems(const TopicEntry& topic, bool hasPictures);
 
 // The topic a link jumps to when the link is a "GOTO://" one (the prefix in
 // any case); nothing for any other link, which goes to the desktop.

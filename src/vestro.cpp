@@ -78,18 +78,23 @@ int main(int argc, char** argv)
     platform::installFontSubstitutes();
 
     // The first window created is the main window; the other two wait hidden
-    // until it needs them.
+    // until it needs them, made just after its first paint: nothing can call
+    // on them before the window is on screen, and the start is not slowed.
     auto mainWindow = std::make_unique<TformVestro>();
     formVestro = mainWindow.get();
-    auto viewer = std::make_unique<TformImg>();
-    formImg = viewer.get();
-    auto status = std::make_unique<TformStatus>();
-    formStatus = status.get();
+    std::unique_ptr<TformImg> viewer;
+    std::unique_ptr<TformStatus> status;
 
     // A failed colour check asked to end before anything is used.
     if (platform::terminateRequested())
         return 0;
 
+    platform::afterFirstPaint(formVestro, [&viewer, &status] {
+        viewer = std::make_unique<TformImg>();
+        formImg = viewer.get();
+        status = std::make_unique<TformStatus>();
+        formStatus = status.get();
+    });
     platform::closeAfterFirstPaintWhenAsked(formVestro, QStringLiteral("content ") + AppPath);
     formVestro->show();
     const int result = QApplication::exec();

@@ -25,6 +25,7 @@
 #include <QShortcut>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <optional>
 
 TformVestro* formVestro = nullptr;
 
@@ -190,6 +191,7 @@ void TformVestro::buildLeftPanel()
     Topicos->viewport()->installEventFilter(this);
     layout->addWidget(Topicos, 1);
 
+    connect(Topicos, &QTreeWidget::itemExpanded, this, [](QTreeWidgetItem* node) { addPendingSubItems(node); });
     connect(Topicos, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current) {
         // Getting the focus with nothing current, the tree makes its first
         // node current without selecting it; the node whose text is shown is
@@ -328,7 +330,7 @@ void TformVestro::FormCreate()
 {
     ApplyWindowSizeRules(this);
     TopicHistory.clear();
-    Texts = SectionFile::fromFile(AppPath + QStringLiteral("dados/textos.txt"));
+    Texts = SectionFile::mapFile(AppPath + QStringLiteral("dados/textos.txt"));
     setWindowTitle(platform::applicationTitle());
     try {
         SetTreeToolTips(false);
@@ -348,7 +350,9 @@ void TformVestro::FormCreate()
     if (const auto hand = platform::cursors::loadCursorResource(QStringLiteral(":/MAO"), kHandHotSpot))
         platform::cursors::setCursorSlot(platform::cursors::Hand, *hand);
 
-    ImageIndex = SectionFile::fromFile(AppPath + QStringLiteral("dados/imagens.txt"));
+    // Mapped, not read: the tree's look-ups and their index read the file
+    // once, in place. It keeps the limit of a file read whole.
+    ImageIndex = SectionFile::mapFile(AppPath + QStringLiteral("dados/imagens.txt"), platform::kContentFileLimit);
     ImageNames.clear();
     BuildTopicTree(platform::readLines(AppPath + QStringLiteral("dados/topicos.txt")));
 }
@@ -381,21 +385,62 @@ void TformVestro::LoadImageList(const QString& title)
 
 // ---- Tree ---------------------------------------------------------------------
 
+namespace {
+
+// The topics whose nodes get their sub-items at once: many screens of the
+// tree. Those further down get theirs when first needed, which for tens of
+// thousands of topics saves most of the tree's memory and building time.
+constexpr qsizetype kNodesWithSubItemsAtStart = 1000;
+
+// A node with one line of text, made without a list of texts.
+QTreeWidgetItem* newSubItem(const QString& text)
+{
+    auto* item = new QTreeWidgetItem;
+    item->setText(0, text);
+    return item;
+}
+
+}  // namespace
+
 void TformVestro::BuildTopicTree(const QStringList& topicLines)
 {
     Topicos->clear();
+    ImageNames.clear();
     // The nodes go into the tree in one step, which for thousands of topics is
     // far cheaper than one at a time; a failing look-up still leaves the nodes
     // made so far in the tree, the failing topic's node included.
+    // Whether a topic has pictures is read from the bytes of its list, as
+    // LoadImageList would find them, without making the list: a list is
+    // blank, "*" (every picture of the image folder, listed once) or names.
+    const std::vector<TopicEntry> topics = ParseTopicList(topicLines);
+    const QString imageFolder = AppPath + QStringLiteral("dados/img");
+    std::optional<bool> folderHasPictures;
     QList<QTreeWidgetItem*> nodes;
+    nodes.reserve(qsizetype(topics.size()));
     try {
-        for (const TopicEntry& topic : ParseTopicList(topicLines)) {
-            auto* node = new QTreeWidgetItem(QStringList{topic.title});
+        for (const TopicEntry& topic : topics) {
+            auto* node = new QTreeWidgetItem;
+            node->setText(0, topic.title);
             nodes.append(node);
-            LoadImageList(topic.title);
-            if (HasSubItems(topic, ImageNames)) {
-                node->addChild(new QTreeWidgetItem(QStringList{kTextoExplicativo}));
-                node->addChild(new QTreeWidgetItem(QStringList{kImagensDeReferencia}));
+            // Trimmed as LoadImageList trims it, without copying the list.
+            const QByteArrayView names = ImageIndex.trimmedBodyView(topic.title, true);
+            bool hasPictures = !names.isEmpty();
+            if (names == "*") {
+                if (!folderHasPictures) {
+                    folderHasPictures = !ListJpegNames(imageFolder).isEmpty();
+                    // Relative images in texts resolve against the folder listed.
+                    QDir::setCurrent(platform::resolvePath(imageFolder));
+                }
+                hasPictures = *folderHasPictures;
+            }
+            if (HasSubItems(topic, hasPictures)) {
+                if (nodes.size() <= kNodesWithSubItemsAtStart) {
+                    node->addChildren({newSubItem(kTextoExplicativo), newSubItem(kImagensDeReferencia)});
+                } else {
+                    // Shown expandable all the same; the sub-items come
+                    // when the node is first expanded, selected or searched.
+                    node->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+                }
             }
         }
     } catch (...) {
@@ -403,21 +448,35 @@ void TformVestro::BuildTopicTree(const QStringList& topicLines)
         throw;
     }
     Topicos->addTopLevelItems(nodes);
+    // The pictures of the last topic looked up, as after looking up each.
+    if (!topics.empty())
+        LoadImageList(topics.back().title);
 }
 
 QTreeWidgetItem* TformVestro::FindNode(const QString& text) const
 {
     const NodeTextMatcher wanted(text);
+    const bool wantsSubItem = wanted.matches(kTextoExplicativo) || wanted.matches(kImagensDeReferencia);
     for (int i = 0; i < Topicos->topLevelItemCount(); ++i) {
         QTreeWidgetItem* node = Topicos->topLevelItem(i);
         if (wanted.matches(node->text(0)))
             return node;
+        if (wantsSubItem)
+            addPendingSubItems(node);
         for (int c = 0; c < node->childCount(); ++c) {
             if (wanted.matches(node->child(c)->text(0)))
                 return node->child(c);
         }
     }
     return nullptr;
+}
+
+void TformVestro::addPendingSubItems(QTreeWidgetItem* node)
+{
+    if (node->childIndicatorPolicy() != QTreeWidgetItem::ShowIndicator || node->childCount() > 0)
+        return;
+    node->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
+    node->addChildren({newSubItem(kTextoExplicativo), newSubItem(kImagensDeReferencia)});
 }
 
 void TformVestro::selectNode(QTreeWidgetItem* node)
@@ -437,6 +496,7 @@ void TformVestro::TopicosChange(QTreeWidgetItem* node)
     scroll->hide();
     FreeThumbnails();
 
+    addPendingSubItems(node);
     QString kind;
     if (node->childCount() > 0) {
         kind = node->child(0)->text(0);

@@ -134,6 +134,8 @@ private:
     void showTopicText();
     void thumbnailClicked();
     void selectNode(QTreeWidgetItem* node);
+    // Gives a node whose sub-items were left for later its two sub-items.
+    static void addPendingSubItems(QTreeWidgetItem* node);
     void setOutputLabelsVisible(bool visible);
     void decodeThumbnail(platform::ClickableImage* image, const QByteArray& bytes, int gallery);
     void decodeThumbnailsInView();

@@ -307,7 +307,9 @@ TEST_F(PictureFolder, bodyNamesItsLinesOrWithAStarTheWholeFolder)
 // ---------------------------------------------------------------------------
 // Index files read from disk, both ways the program can read them
 
-class ContentFiles : public ::testing::TestWithParam<bool> {
+enum class Reading { ByLines, Whole, Mapped };
+
+class ContentFiles : public ::testing::TestWithParam<Reading> {
 protected:
     QString write(const QString& name, const QByteArray& bytes)
     {
@@ -317,14 +319,24 @@ protected:
     }
     SectionFile read(const QString& path) const
     {
-        return GetParam() ? SectionFile::fromFile(path) : SectionFile(platform::readLines(path));
+        switch (GetParam()) {
+        case Reading::ByLines:
+            return SectionFile(platform::readLines(path));
+        case Reading::Whole:
+            return SectionFile::fromFile(path);
+        case Reading::Mapped:
+            return SectionFile::mapFile(path);
+        }
+        return SectionFile();
     }
 
     QTemporaryDir dir_;
 };
 
-INSTANTIATE_TEST_SUITE_P(ReadingFiles, ContentFiles, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "whole" : "byLines"; });
+INSTANTIATE_TEST_SUITE_P(ReadingFiles, ContentFiles, ::testing::Values(Reading::ByLines, Reading::Whole, Reading::Mapped),
+                         [](const ::testing::TestParamInfo<Reading>& info) {
+                             return info.param == Reading::ByLines ? "byLines" : info.param == Reading::Whole ? "whole" : "mapped";
+                         });
 
 TEST_P(ContentFiles, textsOfTopicsComeOutAsWritten)
 {
@@ -371,6 +383,102 @@ TEST_P(ContentFiles, lineBreaksOfEveryKindBecomeCrLf)
         EXPECT_EQ(file.body(QStringLiteral("A")), u(c.bodyOfA)) << c.name;
         EXPECT_EQ(file.bodyIgnoringCase(QStringLiteral("B")), u(c.bodyOfB)) << c.name;
     }
+}
+
+// A mapped file is searched as written, its bodies joined one by one; it must
+// answer as the file read whole and joined does, whatever its breaks, NULs
+// and brackets, and in whatever order the look-ups come (the first ones
+// search the file directly, later ones use an index).
+TEST(MappedSectionFile, answersAsTheFileReadWhole)
+{
+    const QByteArray alphabet("[[]]aA\xE1\xC1b \r\n\r\n\0", 15);
+    std::mt19937 random(20261215);
+    auto pick = [&](int length) {
+        QByteArray text;
+        for (int i = 0; i < length; ++i)
+            text += alphabet[int(random() % alphabet.size())];
+        return text;
+    };
+    const QStringList titles = lines({u"a", u"A", u"á", u"Á", u"ab", u"a b", u"", u"b", u"a[", u"]a", u"a\r\n", u"a\n", u"\r"});
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("textos.txt"));
+    for (int round = 0; round < 400; ++round) {
+        const QByteArray bytes = pick(int(random() % 60));
+        testsupport::writeFile(path, bytes);
+        const SectionFile whole = SectionFile::fromFile(path);
+        const SectionFile mapped = SectionFile::mapFile(path);
+        const std::string shown = show(platform::ansi::decode(bytes));
+        for (int k = 0; k < 12; ++k) {
+            const QString title = random() % 2 ? titles[int(random() % titles.size())] : platform::ansi::decode(pick(int(random() % 4)));
+            const bool ignoringCase = random() % 3 == 0;
+            ASSERT_EQ(mapped.bodyBytes(title, ignoringCase), whole.bodyBytes(title, ignoringCase)) << shown << " / " << show(title);
+            ASSERT_EQ(mapped.bodyStart(title, ignoringCase), whole.bodyStart(title, ignoringCase)) << shown << " / " << show(title);
+            const SectionFile::Range a = mapped.bodyRange(title);
+            const SectionFile::Range b = whole.bodyRange(title);
+            ASSERT_EQ(a.start, b.start) << shown << " / " << show(title);
+            ASSERT_EQ(a.length, b.length) << shown << " / " << show(title);
+        }
+        ASSERT_EQ(mapped.joinedBytes(), whole.joinedBytes()) << shown;
+    }
+}
+
+// The trimmed view is what a trimmed copy of the body would be: the same
+// bytes for a file read whole, and blank or not alike for a mapped one (whose
+// inner breaks stay as stored).
+TEST(SectionFile, trimmedBodyViewIsTheBodyTrimmedWithoutCopying)
+{
+    const QByteArray alphabet("[[]]*aA\xE1\xC1 \t\r\n\r\n", 15);
+    std::mt19937 random(20261216);
+    auto pick = [&](int length) {
+        QByteArray text;
+        for (int i = 0; i < length; ++i)
+            text += alphabet[int(random() % alphabet.size())];
+        return text;
+    };
+    const auto trimmed = [](const QByteArray& body) {
+        qsizetype begin = 0;
+        qsizetype end = body.size();
+        while (begin < end && static_cast<unsigned char>(body[begin]) <= 32)
+            ++begin;
+        while (end > begin && static_cast<unsigned char>(body[end - 1]) <= 32)
+            --end;
+        return body.mid(begin, end - begin);
+    };
+    const QStringList titles = lines({u"a", u"A", u"á", u"Á", u"", u"*", u"a a"});
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("imagens.txt"));
+    for (int round = 0; round < 400; ++round) {
+        const QByteArray bytes = pick(int(random() % 40));
+        testsupport::writeFile(path, bytes);
+        const SectionFile whole = SectionFile::fromFile(path);
+        const SectionFile mapped = SectionFile::mapFile(path);
+        const std::string shown = show(platform::ansi::decode(bytes));
+        for (const QString& title : titles) {
+            for (const bool ignoringCase : {false, true}) {
+                const QByteArray expected = trimmed(whole.bodyBytes(title, ignoringCase));
+                ASSERT_EQ(whole.trimmedBodyView(title, ignoringCase).toByteArray(), expected) << shown << " / " << show(title);
+                const QByteArrayView view = mapped.trimmedBodyView(title, ignoringCase);
+                ASSERT_EQ(view.isEmpty(), expected.isEmpty()) << shown << " / " << show(title);
+                ASSERT_EQ(view == "*", expected == "*") << shown << " / " << show(title);
+            }
+        }
+    }
+}
+
+TEST(MappedSectionFile, aCopyKeepsTheFileMappedAfterTheOriginalGoes)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("textos.txt"));
+    testsupport::writeFile(path, QByteArray("[A]\r\nx\r\n[B]\r\ny\r\n"));
+    QByteArray joined;
+    std::shared_ptr<const void> storage;
+    {
+        const SectionFile mapped = SectionFile::mapFile(path);
+        joined = mapped.joinedBytes();
+        storage = mapped.storage();
+    }
+    EXPECT_EQ(joined, QByteArray("[A]\r\nx\r\n[B]\r\ny\r\n"));
+    EXPECT_EQ(SectionFile::fromJoinedBytes(joined).body(QStringLiteral("B")), QStringLiteral("\r\ny\r\n"));
 }
 
 TEST_P(ContentFiles, aMissingIndexFileFailsWithItsPath)

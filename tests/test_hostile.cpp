@@ -20,6 +20,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -164,6 +165,32 @@ TEST(HostileFiles, aFileJustUnderTheLimitIsReadAndOneByteMoreIsNot)
     } catch (const platform::FileTooLargeError& e) {
         EXPECT_EQ(e.message(), QStringLiteral("Cannot open file ") + path + QStringLiteral(": arquivo maior que 64 MB"));
     }
+}
+
+// The topic texts are mapped rather than read, so they have a larger limit of
+// their own; what is not a plain file is refused as by every other reader,
+// and so is a file over that limit, cheaply.
+TEST(HostileFiles, theMappedTextIndexRefusesWhatIsNotAPlainFileOfItsSensibleSize)
+{
+    for (const HostileFile& file : hostileFiles()) {
+        SCOPED_TRACE(file.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("textos.txt"));
+        file.make(path);
+        QFileInfo info(path);
+        if (info.isFile() && info.size() <= platform::kMappedFileLimit)
+            expectCheap([&] { EXPECT_EQ(SectionFile::mapFile(path).joinedBytes().size(), 0); });
+        else
+            expectRefusedCheaply([&] { SectionFile::mapFile(path); }, QString::fromLatin1(file.message) + path);
+    }
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("textos.txt"));
+    makeSparse(path, platform::kMappedFileLimit);
+    expectCheap([&] { SectionFile::mapFile(path); });
+    makeSparse(path, platform::kMappedFileLimit + 1);
+    expectRefusedCheaply([&] { SectionFile::mapFile(path); },
+                         QStringLiteral("Cannot open file ") + path + QStringLiteral(": arquivo maior que 256 MB"));
 }
 
 // Regular files that claim no size, like those of /proc, are read to their

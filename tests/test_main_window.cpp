@@ -24,6 +24,7 @@
 #include <QTreeWidget>
 #include <QUrl>
 #include <gtest/gtest.h>
+#include <functional>
 
 namespace {
 
@@ -181,6 +182,74 @@ TEST_F(MainWindow, buildsOneNodePerTopicWithSubItemsOnlyForUnmarkedTopicsWithPic
             EXPECT_EQ(node->child(0)->childCount() + node->child(1)->childCount(), 0);
         } else {
             EXPECT_EQ(node->childCount(), 0) << c.title.toStdString();
+        }
+    }
+}
+
+// A tree of many topics leaves the sub-items of the nodes far down for when
+// they are needed; those nodes look the same (an expand indicator, nothing
+// for a marked topic or one without pictures) and every way to reach a
+// sub-item finds it.
+TEST_F(MainWindow, farNodesOfALongTreeGetTheirSubItemsWhenFirstNeeded)
+{
+    QStringList topics;
+    for (int i = 0; i < 1200; ++i)
+        topics << QStringLiteral("T%1").arg(i, 4, 10, QLatin1Char('0'));
+    topics[1103] = QStringLiteral("*T1103");
+    content.topics(topics);
+    QStringList images;
+    for (const char* title : {"[T1100]", "[T1101]", "[T1102]", "[T1103]"})
+        images << QString::fromLatin1(title) << QStringLiteral("rio1");
+    content.images(images);
+    content.texts({QStringLiteral("[T1100]"), QStringLiteral("<p>cem</p>"), QStringLiteral("[T1101]"), QStringLiteral("<p>cento e um</p>")});
+
+    const auto hasIndicator = [this](const QString& title) {
+        return form->Topicos->model()->hasChildren(form->Topicos->indexFromItem(root(title)));
+    };
+    const auto hasSubItems = [this](const QString& title) {
+        QTreeWidgetItem* node = root(title);
+        return node->childCount() == 2 && node->child(0)->text(0) == kTexto && node->child(1)->text(0) == kImagens;
+    };
+
+    struct Case {
+        const char* way;
+        QString topic;                     // whose sub-items are reached
+        std::function<void()> reach;
+        std::function<QTreeWidgetItem*()> current;  // the node then selected, if any
+    };
+    const Case cases[] = {
+        {"expanded", QStringLiteral("T1101"), [this] { root(QStringLiteral("T1101"))->setExpanded(true); }, {}},
+        {"expanded by the view", QStringLiteral("T1102"),
+         [this] { form->Topicos->expand(form->Topicos->indexFromItem(root(QStringLiteral("T1102")))); }, {}},
+        {"selected", QStringLiteral("T1101"), [this] { select(QStringLiteral("T1101")); },
+         [this] { return root(QStringLiteral("T1101")); }},
+        // The first sub-item of that name in tree order.
+        {"a jump to a sub-item", QStringLiteral("T1100"),
+         [this] {
+             select(QStringLiteral("T0000"));
+             follow(u(u"GOTO://imagens de referência"));
+         },
+         [this] { return root(QStringLiteral("T1100"))->child(1); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        open();
+        EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+        ASSERT_EQ(form->Topicos->topLevelItemCount(), 1200);
+        for (const char* title : {"T1100", "T1101", "T1102"})
+            EXPECT_TRUE(hasIndicator(QString::fromLatin1(title))) << title;
+        for (const char* title : {"T0000", "T1099", "T1103", "T1104"})
+            EXPECT_FALSE(hasIndicator(QString::fromLatin1(title))) << title;
+
+        c.reach();
+        EXPECT_TRUE(hasSubItems(c.topic));
+        // A jump selects the sub-item as in a short tree, leaving its node as it was.
+        EXPECT_EQ(root(c.topic)->isExpanded(), QString::fromLatin1(c.way) != QStringLiteral("a jump to a sub-item"));
+        EXPECT_TRUE(hasIndicator(c.topic));
+        EXPECT_EQ(root(QStringLiteral("T1103"))->childCount(), 0);
+        if (c.current) {
+            EXPECT_EQ(form->Topicos->currentItem(), c.current());
+            EXPECT_EQ(form->pTitulo->text(), c.topic);
         }
     }
 }
