@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <utility>
 
 #if defined(Q_OS_UNIX)
 #include <cerrno>
@@ -64,6 +65,7 @@ public:
         if (fd_ >= 0)
             ::close(fd_);
     }
+    Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
     int get() const { return fd_; }
@@ -127,20 +129,30 @@ bool readAll(int fd, qsizetype expected, qsizetype limit, QByteArray& bytes, boo
 
 #if defined(Q_OS_UNIX)
 
-// open, fstat and as a rule one read: the fewest calls a whole file takes.
-// Only a regular file is read (links followed): a FIFO, device or socket
-// could block the program or feed it without end.
-QByteArray readWholeContentFile(const QString& path, qsizetype limit)
+// Opens a content file, by its name as written or else ignoring case, and
+// only when it is a regular file (links followed) of at most limit bytes: a
+// FIFO, device or socket could block the program or feed it without end.
+// info gets the file's status.
+namespace {
+Descriptor openContentFile(const QString& path, qsizetype limit, struct stat& info)
 {
     int fd = openForReading(path);
     if (fd < 0)
         fd = openForReading(resolvePath(path));
-    const Descriptor file(fd);
-    struct stat info;
+    Descriptor file(fd);
     if (file.get() < 0 || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))
         throw FileOpenError(path);
     if (info.st_size > limit)
         throw FileTooLargeError(path, limit);
+    return file;
+}
+}  // namespace
+
+// open, fstat and as a rule one read: the fewest calls a whole file takes.
+QByteArray readWholeContentFile(const QString& path, qsizetype limit)
+{
+    struct stat info;
+    const Descriptor file = openContentFile(path, limit, info);
     QByteArray bytes;
     bool tooLarge = false;
     if (!readAll(file.get(), qsizetype(info.st_size), limit, bytes, tooLarge))
@@ -153,15 +165,8 @@ QByteArray readWholeContentFile(const QString& path, qsizetype limit)
 // The same checks as readWholeContentFile, then one mmap instead of reads.
 std::shared_ptr<const MappedContentFile> MappedContentFile::open(const QString& path, qsizetype limit)
 {
-    int fd = openForReading(path);
-    if (fd < 0)
-        fd = openForReading(resolvePath(path));
-    const Descriptor file(fd);
     struct stat info;
-    if (file.get() < 0 || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))
-        throw FileOpenError(path);
-    if (info.st_size > limit)
-        throw FileTooLargeError(path, limit);
+    const Descriptor file = openContentFile(path, limit, info);
     std::shared_ptr<MappedContentFile> mapped(new MappedContentFile);
     if (info.st_size == 0) {
         // Some regular files (those of /proc) claim no size and cannot be
