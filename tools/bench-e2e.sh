@@ -25,7 +25,7 @@ build=$(cd "${1:-${TESSALY_BUILD_DIR:-$root/build}}" && pwd)
 rounds=${2:-5}
 
 if [ -z "${TESSALY_E2E_DISPLAY_READY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
+  exec "$root/tools/with-xvfb.sh" 1280x1024x24 \
     env -u QT_QPA_PLATFORM TESSALY_E2E_DISPLAY_READY=1 "$0" "$build" "$rounds"
 fi
 

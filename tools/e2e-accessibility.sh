@@ -21,7 +21,7 @@ build=$(cd "${1:-${TESSALY_BUILD_DIR:-$root/build}}" && pwd)
 # A fresh X server and a fresh session bus, on Qt's real (xcb) platform even
 # when the caller chose the offscreen one for the other tests.
 if [ -z "${TESSALY_E2E_DISPLAY_READY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
+  exec "$root/tools/with-xvfb.sh" 1280x1024x24 \
     env -u QT_QPA_PLATFORM -u DBUS_SESSION_BUS_ADDRESS -u AT_SPI_BUS_ADDRESS TESSALY_E2E_DISPLAY_READY=1 \
     dbus-run-session -- "$0" "$build"
 fi

@@ -1,5 +1,5 @@
 # Shared by the end-to-end checks (tools/e2e-*.sh), sourced after they set
-# `name` (for the failure screenshot) and `build`:
+# `root`, `name` (for the failure screenshot) and `build`:
 #   - re-runs the caller under a fresh X server of a known size, on its real
 #     (xcb) platform even when the caller chose the offscreen one;
 #   - a work folder "$work" with the program copied to "$work/app/vestro",
@@ -7,7 +7,7 @@
 #   - fail, windows, new_window, start_program (which sets "$main").
 
 if [ -z "${TESSALY_E2E_DISPLAY_READY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
+  exec "$root/tools/with-xvfb.sh" 1280x1024x24 \
     env -u QT_QPA_PLATFORM TESSALY_E2E_DISPLAY_READY=1 "$0" "$build"
 fi
 

@@ -30,7 +30,7 @@ done
 # Everything runs under one fresh X server; the checks without a display
 # take it away explicitly.
 if [ -z "${TESSALY_E2E_DISPLAY_READY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
+  exec "$root/tools/with-xvfb.sh" 1280x1024x24 \
     env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY TESSALY_E2E_DISPLAY_READY=1 "$0" "$build"
 fi
 

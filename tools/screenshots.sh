@@ -15,7 +15,7 @@ build=$(cd "${2:-$root/build}" && pwd)
 scale=${3:-1}
 
 if [ -z "${TESSALY_SHOTS_DISPLAY_READY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1920x1440x24 -nolisten tcp" \
+  exec "$root/tools/with-xvfb.sh" 1920x1440x24 \
     env -u QT_QPA_PLATFORM TESSALY_SHOTS_DISPLAY_READY=1 "$0" "$out" "$build" "$scale"
 fi
 

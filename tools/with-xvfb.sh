@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Runs a command on an X server of its own (Xvfb) and returns its status.
+# The server picks a free display itself (-displayfd), so checks started at
+# the same moment never share one; and it is gone, its socket and lock file
+# with it, before this returns, so the next check never meets a server still
+# shutting down on the display it was given.
+#
+# Usage: tools/with-xvfb.sh WIDTHxHEIGHTxDEPTH command [argument...]
+set -euo pipefail
+screen=$1
+shift
+
+dir=$(mktemp -d)
+server=
+finish() {
+  if [ -n "$server" ]; then
+    kill "$server" 2>/dev/null || true
+    wait "$server" 2>/dev/null || true
+  fi
+  rm -rf "$dir"
+}
+trap finish EXIT
+
+mkfifo "$dir/display"
+Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$dir/display" 2>"$dir/server.log" &
+server=$!
+number=
+read -r number <"$dir/display" || true
+if [ -z "$number" ]; then
+  echo "with-xvfb: the X server did not start:" >&2
+  cat "$dir/server.log" >&2
+  exit 1
+fi
+
+set +e
+env -u XAUTHORITY DISPLAY=":$number" "$@"
+status=$?
+set -e
+exit "$status"
