@@ -3,7 +3,10 @@
 # The server picks a free display itself (-displayfd), so checks started at
 # the same moment never share one; and it is gone, its socket and lock file
 # with it, before this returns, so the next check never meets a server still
-# shutting down on the display it was given.
+# shutting down on the display it was given. It never resets: a server that
+# resets whenever its last client leaves refuses the connections that come
+# while it does, and a check's short-lived clients (xdotool, import) leave
+# often.
 #
 # Usage: tools/with-xvfb.sh WIDTHxHEIGHTxDEPTH command [argument...]
 set -euo pipefail
@@ -22,7 +25,7 @@ finish() {
 trap finish EXIT
 
 mkfifo "$dir/display"
-Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$dir/display" 2>"$dir/server.log" &
+Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>"$dir/display" 2>"$dir/server.log" &
 server=$!
 number=
 read -r number <"$dir/display" || true
