@@ -35,9 +35,12 @@ public:
         if (event->type() == QEvent::Paint && watched->isWidgetType()
             && static_cast<QWidget*>(watched)->window() == window_) {
             qApp->removeEventFilter(this);
-            // Queued, so that it runs once the painted window has been
-            // handed to the display.
-            QTimer::singleShot(0, window_, std::move(action_));
+            // Queued twice: the first turn of the event loop ends the paint
+            // and hands the window to the display, along with whatever else
+            // was waiting for that paint; the action runs on the next turn.
+            QTimer::singleShot(0, window_, [window = window_, action = std::move(action_)]() mutable {
+                QTimer::singleShot(0, window, std::move(action));
+            });
         }
         return false;
     }

@@ -42,36 +42,85 @@ bool hasBracket(const QByteArray& text)
     return text.contains('[') || text.contains(']');
 }
 
+// A title's bytes hashed as the index keeps them: upper-cased by `fold`
+// when given (FNV-1a; titles are short).
+quint64 hashOfTitle(const char* p, qsizetype length, const std::array<char, 256>* fold)
+{
+    quint64 hash = 14695981039346656037ull;
+    for (qsizetype i = 0; i < length; ++i) {
+        const unsigned char byte = static_cast<unsigned char>(p[i]);
+        hash ^= static_cast<unsigned char>(fold ? (*fold)[byte] : char(byte));
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+}  // namespace
+
 // A title without brackets occurs as "[" + title + "]" at p exactly when the
 // first bracket after the "[" at p is a "]" and the text between is the title.
 // So indexing, for every "[", the text up to the first bracket after it finds
 // every header such a title can match, and keeping the first position of each
 // key keeps the first occurrence, as a plain substring search would.
-// Each character is looked at once, however many sections there are.
-QHash<QByteArray, qsizetype> indexHeaders(const QByteArray& text, bool upperCase)
+// Each character is looked at once, however many sections there are; the
+// index holds positions in the text, not copies of its titles.
+SectionFile::HeaderIndex::HeaderIndex(const QByteArray& text, bool upperCase)
+    : upperCase_(upperCase)
 {
-    QHash<QByteArray, qsizetype> index;
+    const std::array<char, 256>* fold = upperCase ? &upperByteTable() : nullptr;
     const char* const data = text.constData();
-    const qsizetype size = text.size();
-    qsizetype open = text.indexOf('[');
-    while (open >= 0) {
-        qsizetype next = open + 1;
-        while (next < size && data[next] != '[' && data[next] != ']')
+    const char* const end = data + text.size();
+    const char* open = static_cast<const char*>(std::memchr(data, '[', size_t(text.size())));
+    while (open) {
+        const char* next = open + 1;
+        while (next != end && *next != '[' && *next != ']')
             ++next;
-        if (next == size)
+        if (next == end)
             break;
-        if (data[next] == '[') {
+        if (*next == '[') {
             open = next;
             continue;
         }
-        QByteArray key(data + open + 1, next - open - 1);
-        if (upperCase)
-            key = upperCased(std::move(key));
-        if (!index.contains(key))
-            index.insert(key, open + 1);
-        open = text.indexOf('[', next + 1);
+        entries_.push_back({hashOfTitle(open + 1, next - open - 1, fold), open + 1 - data, next - open - 1});
+        open = static_cast<const char*>(std::memchr(next + 1, '[', size_t(end - next - 1)));
     }
-    return index;
+    // By hash, and for one hash by position: the first match is the first occurrence.
+    std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
+        return a.hash != b.hash ? a.hash < b.hash : a.start < b.start;
+    });
+}
+
+qsizetype SectionFile::HeaderIndex::find(const QByteArray& text, const QByteArray& wanted) const
+{
+    const std::array<char, 256>& fold = upperByteTable();
+    const quint64 hash = hashOfTitle(wanted.constData(), wanted.size(), nullptr);
+    auto entry = std::lower_bound(entries_.begin(), entries_.end(), hash,
+                                  [](const Entry& e, quint64 h) { return e.hash < h; });
+    for (; entry != entries_.end() && entry->hash == hash; ++entry) {
+        if (entry->length != wanted.size())
+            continue;
+        const char* const title = text.constData() + entry->start;
+        bool same = true;
+        for (qsizetype i = 0; same && i < wanted.size(); ++i) {
+            const char byte = upperCase_ ? fold[static_cast<unsigned char>(title[i])] : title[i];
+            same = byte == wanted[i];
+        }
+        if (same)
+            return entry->start;
+    }
+    return -1;
+}
+
+namespace {
+
+// The topic of a line of the list, if it is not blank or a comment.
+std::optional<TopicEntry> topicOfLine(const QString& line, int index)
+{
+    if (line.isEmpty() || line.front() == QLatin1Char(';'))
+        return std::nullopt;
+    if (line.front() == QLatin1Char('*'))
+        return TopicEntry{line.mid(1), true, index};
+    return TopicEntry{line, false, index};
 }
 
 }  // namespace
@@ -80,13 +129,40 @@ std::vector<TopicEntry> ParseTopicList(const QStringList& lines)
 {
     std::vector<TopicEntry> topics;
     for (const QString& line : lines) {
-        if (line.isEmpty() || line.front() == QLatin1Char(';'))
-            continue;
-        const int index = int(&line - lines.constData());
-        if (line.front() == QLatin1Char('*'))
-            topics.push_back({line.mid(1), true, index});
-        else
-            topics.push_back({line, false, index});
+        if (std::optional<TopicEntry> topic = topicOfLine(line, int(&line - lines.constData())))
+            topics.push_back(std::move(*topic));
+    }
+    return topics;
+}
+
+TopicListReader::TopicListReader(QByteArray bytes)
+    : bytes_(std::move(bytes))
+{
+    // The text ends at its first NUL, as a file read by lines does.
+    const qsizetype nul = bytes_.indexOf('\0');
+    if (nul >= 0)
+        bytes_.truncate(nul);
+}
+
+std::vector<TopicEntry> TopicListReader::next(size_t count)
+{
+    std::vector<TopicEntry> topics;
+    const char* const data = bytes_.constData();
+    const qsizetype size = bytes_.size();
+    while (topics.size() < count && at_ < size) {
+        // A line runs to the next CR or LF; CR LF is one break, LF CR is two.
+        qsizetype end = at_;
+        while (end < size && data[end] != '\r' && data[end] != '\n')
+            ++end;
+        const QString line = platform::ansi::decode(data + at_, end - at_);
+        if (end < size && data[end] == '\r')
+            ++end;
+        if (end < size && data[end] == '\n')
+            ++end;
+        at_ = end;
+        if (std::optional<TopicEntry> topic = topicOfLine(line, line_))
+            topics.push_back(std::move(*topic));
+        ++line_;
     }
     return topics;
 }
@@ -203,13 +279,11 @@ qsizetype SectionFile::headerEnd(const QByteArray& wanted, bool ignoringCase) co
     }
     if (!ready) {
         const QByteArray text = asWritten_ ? QByteArray::fromRawData(bytes_.constData(), textEndBefore(bytes_.size())) : bytes_;
-        index = indexHeaders(text, ignoringCase);
+        index = HeaderIndex(text, ignoringCase);
         ready = true;
     }
-    const auto found = index.constFind(wanted);
-    if (found == index.constEnd())
-        return -1;
-    return found.value() + wanted.size() + 1;
+    const qsizetype found = index.find(bytes_, wanted);
+    return found < 0 ? -1 : found + wanted.size() + 1;
 }
 
 SectionFile::Found SectionFile::find(const QString& title, bool ignoringCase) const

@@ -34,6 +34,25 @@ struct TopicEntry {
 //   ";x" -> skipped    "" -> skipped    "*Mapa" -> (Mapa, marked)    " Rios" -> (" Rios")
 std::vector<TopicEntry> ParseTopicList(const QStringList& lines);
 
+// The topics of a list file's bytes, as ParseTopicList finds them in the
+// file's lines (split as platform::readLines splits them), read a number at
+// a time: the first screens of a list of tens of thousands of topics are
+// ready without decoding the rest.
+class TopicListReader {
+public:
+    TopicListReader() = default;
+    explicit TopicListReader(QByteArray bytes);
+
+    // The next topics, `count` of them or as many as are left.
+    std::vector<TopicEntry> next(size_t count);
+    bool atEnd() const { return at_ >= bytes_.size(); }
+
+private:
+    QByteArray bytes_;
+    qsizetype at_ = 0;  // where the next line starts
+    int line_ = 0;      // its index
+};
+
 class SectionFile {
 public:
     SectionFile() = default;
@@ -95,7 +114,23 @@ private:
     // as the index would, so that a start-up that looks up every topic scans
     // the file once, not once per topic, while one that looks up a few near
     // the start reads no further than they are.
-    using HeaderIndex = QHash<QByteArray, qsizetype>;
+    class HeaderIndex {
+    public:
+        HeaderIndex() = default;
+        HeaderIndex(const QByteArray& text, bool upperCase);
+        // Where in `text` the title of the first header keyed `wanted`
+        // (upper-cased for an upper-case index) starts; -1 when none.
+        qsizetype find(const QByteArray& text, const QByteArray& wanted) const;
+
+    private:
+        struct Entry {
+            quint64 hash;
+            qsizetype start;
+            qsizetype length;
+        };
+        std::vector<Entry> entries_;  // by hash, then by position
+        bool upperCase_ = false;
+    };
 
     // A body found: its range in *text, and whether it is still as written.
     struct Found {

@@ -73,8 +73,6 @@ int main(int argc, char** argv)
         return 2;
     }
     platform::setApplicationTitle(AppTitle);
-    // The installed icon theme has the icon at every size; the built-in one is 32x32.
-    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.tessaly.Tessaly"), QIcon(QStringLiteral(":/icon"))));
     platform::installFontSubstitutes();
 
     // The first window created is the main window; the other two wait hidden
@@ -90,6 +88,11 @@ int main(int argc, char** argv)
         return 0;
 
     platform::afterFirstPaint(formVestro, [&viewer, &status] {
+        // The installed icon theme has the icon at every size; the built-in
+        // one is 32x32. Looking it up reads the theme's files, so it is done
+        // once the window is on screen, which takes the icon when it is set.
+        QApplication::setWindowIcon(
+            QIcon::fromTheme(QStringLiteral("org.tessaly.Tessaly"), QIcon(QStringLiteral(":/icon"))));
         viewer = std::make_unique<TformImg>();
         formImg = viewer.get();
         status = std::make_unique<TformStatus>();

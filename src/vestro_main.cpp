@@ -25,7 +25,9 @@
 #include <QShortcut>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <limits>
 #include <optional>
+#include <utility>
 
 TformVestro* formVestro = nullptr;
 
@@ -158,9 +160,12 @@ void TformVestro::buildTopPanel()
         iLogo->resize(banner.deviceIndependentSize().toSize());
     }
 
-    htmlPrint = new platform::HtmlView(pTop);
-    htmlPrint->hide();
-    SetUpPrintView(*htmlPrint);
+    htmlPrint.setMake([this] {
+        auto* view = new platform::HtmlView(pTop);
+        view->hide();
+        SetUpPrintView(*view);
+        return view;
+    });
 }
 
 void TformVestro::buildLeftPanel()
@@ -354,7 +359,8 @@ void TformVestro::FormCreate()
     // once, in place. It keeps the limit of a file read whole.
     ImageIndex = SectionFile::mapFile(AppPath + QStringLiteral("dados/imagens.txt"), platform::kContentFileLimit);
     ImageNames.clear();
-    BuildTopicTree(platform::readLines(AppPath + QStringLiteral("dados/topicos.txt")));
+    // Read whole and decoded a screenful at a time, as the nodes are made.
+    BuildTopicTree(TopicListReader(platform::readWholeContentFile(AppPath + QStringLiteral("dados/topicos.txt"))));
 }
 
 void TformVestro::SetTreeToolTips(bool enabled)
@@ -392,6 +398,11 @@ namespace {
 // thousands of topics saves most of the tree's memory and building time.
 constexpr qsizetype kNodesWithSubItemsAtStart = 1000;
 
+// The nodes made before the window is first on screen: a great many screens
+// of the tree, and every node of any but a very long list. Those of a longer
+// list are made just after (for 30,000 topics, most of the start's time).
+constexpr size_t kNodesBeforeFirstPaint = 2000;
+
 // A node with one line of text, made without a list of texts.
 QTreeWidgetItem* newSubItem(const QString& text)
 {
@@ -402,19 +413,44 @@ QTreeWidgetItem* newSubItem(const QString& text)
 
 }  // namespace
 
-void TformVestro::BuildTopicTree(const QStringList& topicLines)
+void TformVestro::BuildTopicTree(TopicListReader topics)
 {
     Topicos->clear();
     ImageNames.clear();
+    topicList_ = std::move(topics);
+    lastTopicTitle_.reset();
+    folderHasPictures_.reset();
+    treePending_ = true;
+    addTopicNodes(kNodesBeforeFirstPaint);
+    if (!topicList_.atEnd()) {
+        // A long list: the rest of the nodes are made once the window is
+        // on screen, or before when something needs the whole tree.
+        platform::afterFirstPaint(this, [this] { platform::guarded([this] { CompleteTopicTree(); }); });
+        return;
+    }
+    topicTreeComplete();
+}
+
+void TformVestro::CompleteTopicTree()
+{
+    if (!treePending_)
+        return;
+    addTopicNodes(std::numeric_limits<size_t>::max());
+    topicTreeComplete();
+}
+
+void TformVestro::addTopicNodes(size_t count)
+{
     // The nodes go into the tree in one step, which for thousands of topics is
     // far cheaper than one at a time; a failing look-up still leaves the nodes
-    // made so far in the tree, the failing topic's node included.
+    // made so far in the tree, the failing topic's node included, and ends
+    // the tree there.
     // Whether a topic has pictures is read from the bytes of its list, as
     // LoadImageList would find them, without making the list: a list is
     // blank, "*" (every picture of the image folder, listed once) or names.
-    const std::vector<TopicEntry> topics = ParseTopicList(topicLines);
+    const std::vector<TopicEntry> topics = topicList_.next(count);
     const QString imageFolder = AppPath + QStringLiteral("dados/img");
-    std::optional<bool> folderHasPictures;
+    const qsizetype madeBefore = Topicos->topLevelItemCount();
     QList<QTreeWidgetItem*> nodes;
     nodes.reserve(qsizetype(topics.size()));
     try {
@@ -422,19 +458,20 @@ void TformVestro::BuildTopicTree(const QStringList& topicLines)
             auto* node = new QTreeWidgetItem;
             node->setText(0, topic.title);
             nodes.append(node);
+            lastTopicTitle_ = topic.title;
             // Trimmed as LoadImageList trims it, without copying the list.
             const QByteArrayView names = ImageIndex.trimmedBodyView(topic.title, true);
             bool hasPictures = !names.isEmpty();
             if (names == "*") {
-                if (!folderHasPictures) {
-                    folderHasPictures = !ListJpegNames(imageFolder).isEmpty();
+                if (!folderHasPictures_) {
+                    folderHasPictures_ = !ListJpegNames(imageFolder).isEmpty();
                     // Relative images in texts resolve against the folder listed.
                     QDir::setCurrent(platform::resolvePath(imageFolder));
                 }
-                hasPictures = *folderHasPictures;
+                hasPictures = *folderHasPictures_;
             }
             if (HasSubItems(topic, hasPictures)) {
-                if (nodes.size() <= kNodesWithSubItemsAtStart) {
+                if (madeBefore + nodes.size() <= kNodesWithSubItemsAtStart) {
                     node->addChildren({newSubItem(kTextoExplicativo), newSubItem(kImagensDeReferencia)});
                 } else {
                     // Shown expandable all the same; the sub-items come
@@ -444,17 +481,26 @@ void TformVestro::BuildTopicTree(const QStringList& topicLines)
             }
         }
     } catch (...) {
+        treePending_ = false;
+        topicList_ = TopicListReader();
         Topicos->addTopLevelItems(nodes);
         throw;
     }
     Topicos->addTopLevelItems(nodes);
-    // The pictures of the last topic looked up, as after looking up each.
-    if (!topics.empty())
-        LoadImageList(topics.back().title);
 }
 
-QTreeWidgetItem* TformVestro::FindNode(const QString& text) const
+void TformVestro::topicTreeComplete()
 {
+    treePending_ = false;
+    topicList_ = TopicListReader();
+    // The pictures of the last topic looked up, as after looking up each.
+    if (const std::optional<QString> last = std::exchange(lastTopicTitle_, std::nullopt))
+        LoadImageList(*last);
+}
+
+QTreeWidgetItem* TformVestro::FindNode(const QString& text)
+{
+    CompleteTopicTree();
     const NodeTextMatcher wanted(text);
     const bool wantsSubItem = wanted.matches(kTextoExplicativo) || wanted.matches(kImagensDeReferencia);
     for (int i = 0; i < Topicos->topLevelItemCount(); ++i) {

@@ -4,10 +4,12 @@
 
 #include "content.h"
 #include "jpeg.h"
+#include "onfirstuse.h"
 
 #include <QStringList>
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QLabel;
@@ -40,7 +42,8 @@ public:
     // ---- Components ------------------------------------------------------
     QWidget* pTop = nullptr;
     QLabel* iLogo = nullptr;
-    platform::HtmlView* htmlPrint = nullptr;  // never shown: lays out text for printing
+    // Never shown: lays out text for printing. Made when first used.
+    platform::MadeOnFirstUse<platform::HtmlView> htmlPrint;
     QWidget* pLeft = nullptr;
     QLabel* pTopicos = nullptr;
     QTreeWidget* Topicos = nullptr;
@@ -81,10 +84,13 @@ public:
     void LoadImageList(const QString& title);
 
     // ---- Tree ------------------------------------------------------------
-    void BuildTopicTree(const QStringList& topicLines);
+    void BuildTopicTree(TopicListReader topics);
+    // Makes the nodes of a long list left for after the first paint now.
+    // Whatever reads the whole tree calls it first.
+    void CompleteTopicTree();
     // The first node, in fully expanded order, whose text equals `text`
     // ignoring case; nullptr when none does.
-    QTreeWidgetItem* FindNode(const QString& text) const;
+    QTreeWidgetItem* FindNode(const QString& text);
 
     // ---- Gallery ---------------------------------------------------------
     void ShowThumbnails();
@@ -136,6 +142,10 @@ private:
     void selectNode(QTreeWidgetItem* node);
     // Gives a node whose sub-items were left for later its two sub-items.
     static void addPendingSubItems(QTreeWidgetItem* node);
+    // Makes the nodes of the next `count` topics still to be made.
+    void addTopicNodes(size_t count);
+    // Once every node is made: the pictures of the last topic looked up.
+    void topicTreeComplete();
     void setOutputLabelsVisible(bool visible);
     void decodeThumbnail(platform::ClickableImage* image, const QByteArray& bytes, int gallery);
     void decodeThumbnailsInView();
@@ -143,6 +153,12 @@ private:
     void thumbnailFailed(const std::exception& error, int gallery);
 
     bool treeToolTips_ = true;
+    // While the tree's nodes are being made: the topics still to read, the
+    // last one read, and whether the image folder has pictures.
+    bool treePending_ = false;
+    TopicListReader topicList_;
+    std::optional<QString> lastTopicTitle_;
+    std::optional<bool> folderHasPictures_;
     // The gallery's background decoding: a timer that runs while the event
     // loop has nothing else to do, where it goes on, and which gallery it
     // works for (a picture decoded late for a gallery since freed is no

@@ -82,7 +82,6 @@ SearchPanel::SearchPanel(TformVestro* form)
     eBusca->setObjectName(QStringLiteral("eBusca"));
     eBusca->setAccessibleName(QStringLiteral("Buscar"));
     eBusca->setPlaceholderText(QStringLiteral("Palavras ou \"frase\""));
-    eBusca->setClearButtonEnabled(true);
     eBusca->hide();
     eBusca->installEventFilter(this);
     layout->insertWidget(treeAt, eBusca);
@@ -151,6 +150,9 @@ bool SearchPanel::isOpen() const
 void SearchPanel::Open()
 {
     if (!isOpen()) {
+        // The clear button's icon is looked up in the icon theme, which
+        // costs the start of the program time if done when the field is made.
+        eBusca->setClearButtonEnabled(true);
         topicOpened_ = false;
         form_->Topicos->hide();
         eBusca->show();
@@ -185,6 +187,7 @@ void SearchPanel::StartIndexing()
     if (index_ || builder_)
         return;
     search::Sources sources;
+    form_->CompleteTopicTree();
     for (int i = 0; i < form_->Topicos->topLevelItemCount(); ++i)
         sources.topicTitles << form_->Topicos->topLevelItem(i)->text(0);
     // A copy of its own: the list may be the bytes of a mapped file, which
@@ -354,7 +357,8 @@ bool SearchPanel::eventFilter(QObject* watched, QEvent* event)
     if (watched == form_->pTopicos && event->type() == QEvent::Paint && !painted_) {
         // Built once the window is on screen, so the start is not slowed.
         painted_ = true;
-        QTimer::singleShot(0, this, [this] { StartIndexing(); });
+        // Two turns of the event loop: the first ends the window's paint.
+        QTimer::singleShot(0, this, [this] { QTimer::singleShot(0, this, [this] { StartIndexing(); }); });
     }
     if ((watched == eBusca || watched == lResultados) && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);

@@ -96,6 +96,40 @@ TEST(TopicList, onlyCommentsGiveNoTopics)
     EXPECT_TRUE(ParseTopicList({}).empty());
 }
 
+// The list read from its bytes a few topics at a time gives what the file's
+// lines give, whatever the breaks and however it is taken.
+TEST(TopicList, readFromBytesInStepsAsFromTheFileLines)
+{
+    const QByteArray files[] = {
+        QByteArrayLiteral("; lista\r\n\r\nRios\r\n*Mapa do Brasil\r\n \xC1gua\r\n;x\r\nClima"),
+        QByteArrayLiteral("Rios\nSerra\rSolo\n\rMar\r\n\r\n"),  // lone LF and CR; LF CR is two breaks
+        QByteArrayLiteral("Rios\r\nSerra\0Solo\r\n"),             // the text ends at the NUL
+        QByteArrayLiteral("*\r\n**Duas\r\n;\r\n"),
+        QByteArray(),
+    };
+    for (const QByteArray& file : files) {
+        const std::vector<TopicEntry> wanted = ParseTopicList(platform::splitLines(platform::ansi::decode(file)));
+        for (const size_t step : {size_t(1), size_t(2), size_t(100)}) {
+            SCOPED_TRACE(file.toStdString() + " by " + std::to_string(step));
+            TopicListReader reader(file);
+            std::vector<TopicEntry> read;
+            for (int turns = 0; !reader.atEnd() && turns < 100; ++turns) {
+                const std::vector<TopicEntry> some = reader.next(step);
+                EXPECT_LE(some.size(), step);
+                read.insert(read.end(), some.begin(), some.end());
+            }
+            EXPECT_TRUE(reader.atEnd());
+            EXPECT_TRUE(reader.next(step).empty());
+            ASSERT_EQ(read.size(), wanted.size());
+            for (size_t i = 0; i < read.size(); ++i) {
+                EXPECT_EQ(read[i].title, wanted[i].title) << i;
+                EXPECT_EQ(read[i].marked, wanted[i].marked) << i;
+                EXPECT_EQ(read[i].line, wanted[i].line) << i;
+            }
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Section look-ups on lines in memory
 

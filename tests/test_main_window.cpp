@@ -254,6 +254,60 @@ TEST_F(MainWindow, farNodesOfALongTreeGetTheirSubItemsWhenFirstNeeded)
     }
 }
 
+// A very long list has the nodes of its first screens made with the window
+// and the rest just after its first paint; whatever needs a node further
+// down before then gets the whole tree, in order, with the last topic's
+// pictures looked up as after a tree built at once.
+TEST_F(MainWindow, farNodesOfAVeryLongListComeWithTheFirstPaintOrWhenNeeded)
+{
+    constexpr int kTopics = 2500;
+    QStringList topics;
+    for (int i = 0; i < kTopics; ++i)
+        topics << QStringLiteral("T%1").arg(i, 4, 10, QLatin1Char('0'));
+    content.topics(topics);
+    content.images({QStringLiteral("[T2400]"), QStringLiteral("rio1"), QStringLiteral("[T2499]"), QStringLiteral("rio2")});
+    content.texts({QStringLiteral("[T0000]"), QStringLiteral("<p>zero</p>"), QStringLiteral("[T2400]"),
+                   QStringLiteral("<p>dois mil e quatrocentos</p>")});
+
+    struct Case {
+        const char* way;
+        std::function<void()> reach;
+        bool selectsFarTopic;
+    };
+    const Case cases[] = {
+        {"the first paint",
+         [this] {
+             form->show();
+             for (int turn = 0; turn < 200 && form->Topicos->topLevelItemCount() < kTopics; ++turn)
+                 QApplication::processEvents(QEventLoop::AllEvents, 20);
+         },
+         false},
+        {"a jump before any paint",
+         [this] {
+             select(QStringLiteral("T0000"));
+             follow(QStringLiteral("GOTO://t2400"));
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        open();
+        c.reach();
+        EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+        ASSERT_EQ(form->Topicos->topLevelItemCount(), kTopics);
+        EXPECT_EQ(rootTitles(), topics);
+        QTreeWidgetItem* far = root(QStringLiteral("T2400"));
+        EXPECT_TRUE(form->Topicos->model()->hasChildren(form->Topicos->indexFromItem(far)));
+        EXPECT_FALSE(form->Topicos->model()->hasChildren(form->Topicos->indexFromItem(root(QStringLiteral("T2401")))));
+        if (c.selectsFarTopic) {
+            EXPECT_EQ(form->pTitulo->text(), QStringLiteral("T2400"));
+        } else {
+            EXPECT_EQ(form->ImageNames, QStringList{QStringLiteral("rio2")});
+        }
+        form.reset();
+    }
+}
+
 TEST_F(MainWindow, topicFileOfCommentsOnlyGivesAnEmptyTree)
 {
     content.topics({u(u"; só comentários"), QString(), u(u";Rios")});
