@@ -1,10 +1,13 @@
 #include "widgets.h"
 
+#include "jpeg.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QResource>
 #include <QShortcut>
 #include <QStyle>
 
@@ -189,16 +192,41 @@ void LabelButton::mouseMoveEvent(QMouseEvent* event)
 
 // ---- Artwork ---------------------------------------------------------------------
 
+namespace {
+
+// A picture resource. One that is a JPEG (artwork on screen at the first
+// paint) is decoded by the program's own decoder: much faster than Qt's
+// image plugins, and none of them has to be found and loaded for it.
+QPixmap pictureResource(const QString& resource)
+{
+    const QResource file(resource);
+    if (file.isValid()) {
+        const QByteArray bytes = file.uncompressedData();
+        if (bytes.startsWith("\xFF\xD8")) {
+            try {
+                JpegImage picture;
+                picture.loadFromMemory(bytes);
+                return QPixmap::fromImage(picture.bitmap());
+            } catch (const std::exception&) {
+                return QPixmap();
+            }
+        }
+    }
+    return QPixmap(resource);
+}
+
+}  // namespace
+
 QPixmap artwork(const QString& resource, qreal ratio)
 {
     if (ratio > 1.0) {
-        QPixmap twice(resource + QStringLiteral("@2x"));
+        QPixmap twice = pictureResource(resource + QStringLiteral("@2x"));
         if (!twice.isNull()) {
             twice.setDevicePixelRatio(2.0);
             return twice;
         }
     }
-    return QPixmap(resource);
+    return pictureResource(resource);
 }
 
 // ---- Keys and the back button ------------------------------------------------------

@@ -55,6 +55,28 @@ quint64 hashOfTitle(const char* p, qsizetype length, const std::array<char, 256>
     return hash;
 }
 
+// Where "[" + wanted + "]" first occurs in the text upper-cased, as
+// upperCased(text).indexOf() finds it, reading the text as it is: `wanted`
+// is upper-cased and holds no bracket.
+qsizetype indexOfHeaderIgnoringCase(const QByteArray& text, const QByteArray& wanted)
+{
+    const std::array<char, 256>& fold = upperByteTable();
+    const char* const data = text.constData();
+    const char* const end = data + text.size();
+    const qsizetype length = wanted.size();
+    for (const char* open = static_cast<const char*>(std::memchr(data, '[', size_t(text.size()))); open;
+         open = static_cast<const char*>(std::memchr(open + 1, '[', size_t(end - open - 1)))) {
+        if (end - open < length + 2 || open[length + 1] != ']')
+            continue;
+        qsizetype i = 0;
+        while (i < length && fold[static_cast<unsigned char>(open[1 + i])] == wanted[i])
+            ++i;
+        if (i == length)
+            return open - data;
+    }
+    return -1;
+}
+
 }  // namespace
 
 // A title without brackets occurs as "[" + title + "]" at p exactly when the
@@ -270,10 +292,10 @@ qsizetype SectionFile::headerEnd(const QByteArray& wanted, bool ignoringCase) co
 
     HeaderIndex& index = ignoringCase ? upperHeaders_ : exactHeaders_;
     bool& ready = ignoringCase ? upperHeadersReady_ : exactHeadersReady_;
-    if (!ready && !ignoringCase && searchedWithoutIndex_ < bytes_.size()) {
+    if (!ready && searchedWithoutIndex_ < bytes_.size()) {
         // Until look-ups have read as much as the index would, each searches
         // for its header: the first occurrence, as the index would find it.
-        const qsizetype at = bytes_.indexOf(header);
+        const qsizetype at = ignoringCase ? indexOfHeaderIgnoringCase(bytes_, wanted) : bytes_.indexOf(header);
         searchedWithoutIndex_ += at < 0 ? bytes_.size() : at + header.size();
         return inText(at);
     }

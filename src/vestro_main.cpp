@@ -25,6 +25,7 @@
 #include <QShortcut>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -398,10 +399,13 @@ namespace {
 // thousands of topics saves most of the tree's memory and building time.
 constexpr qsizetype kNodesWithSubItemsAtStart = 1000;
 
-// The nodes made before the window is first on screen: a great many screens
-// of the tree, and every node of any but a very long list. Those of a longer
-// list are made just after (for 30,000 topics, most of the start's time).
-constexpr size_t kNodesBeforeFirstPaint = 2000;
+// A list of up to kLongList topics has all its nodes made with the window.
+// A longer one has the nodes of its first screens made before the window is
+// first on screen and the rest just after: for 30,000 topics, looking up
+// whether each has pictures is most of the start's time, and the first
+// screens' look-ups read no more of the picture lists than they need.
+constexpr size_t kLongList = 2000;
+constexpr size_t kNodesBeforeFirstPaint = 200;
 
 // A node with one line of text, made without a list of texts.
 QTreeWidgetItem* newSubItem(const QString& text)
@@ -421,25 +425,33 @@ void TformVestro::BuildTopicTree(TopicListReader topics)
     lastTopicTitle_.reset();
     folderHasPictures_.reset();
     treePending_ = true;
-    addTopicNodes(kNodesBeforeFirstPaint);
-    if (!topicList_.atEnd()) {
-        // A long list: the rest of the nodes are made once the window is
-        // on screen, or before when something needs the whole tree.
-        platform::afterFirstPaint(this, [this] { platform::guarded([this] { CompleteTopicTree(); }); });
+    std::vector<TopicEntry> first = topicList_.next(kLongList + 1);
+    if (first.size() <= kLongList) {
+        addTopicNodes(first);
+        topicTreeComplete();
         return;
     }
-    topicTreeComplete();
+    // A long list: the rest of the nodes are made once the window is on
+    // screen, or before when something needs the whole tree.
+    topicsRead_.assign(std::make_move_iterator(first.begin() + kNodesBeforeFirstPaint),
+                       std::make_move_iterator(first.end()));
+    first.resize(kNodesBeforeFirstPaint);
+    addTopicNodes(first);
+    platform::afterFirstPaint(this, [this] { platform::guarded([this] { CompleteTopicTree(); }); });
 }
 
 void TformVestro::CompleteTopicTree()
 {
     if (!treePending_)
         return;
-    addTopicNodes(std::numeric_limits<size_t>::max());
+    std::vector<TopicEntry> rest = std::exchange(topicsRead_, {});
+    std::vector<TopicEntry> unread = topicList_.next(std::numeric_limits<size_t>::max());
+    rest.insert(rest.end(), std::make_move_iterator(unread.begin()), std::make_move_iterator(unread.end()));
+    addTopicNodes(rest);
     topicTreeComplete();
 }
 
-void TformVestro::addTopicNodes(size_t count)
+void TformVestro::addTopicNodes(const std::vector<TopicEntry>& topics)
 {
     // The nodes go into the tree in one step, which for thousands of topics is
     // far cheaper than one at a time; a failing look-up still leaves the nodes
@@ -448,7 +460,6 @@ void TformVestro::addTopicNodes(size_t count)
     // Whether a topic has pictures is read from the bytes of its list, as
     // LoadImageList would find them, without making the list: a list is
     // blank, "*" (every picture of the image folder, listed once) or names.
-    const std::vector<TopicEntry> topics = topicList_.next(count);
     const QString imageFolder = AppPath + QStringLiteral("dados/img");
     const qsizetype madeBefore = Topicos->topLevelItemCount();
     QList<QTreeWidgetItem*> nodes;
@@ -483,6 +494,7 @@ void TformVestro::addTopicNodes(size_t count)
     } catch (...) {
         treePending_ = false;
         topicList_ = TopicListReader();
+        topicsRead_.clear();
         Topicos->addTopLevelItems(nodes);
         throw;
     }
@@ -493,6 +505,7 @@ void TformVestro::topicTreeComplete()
 {
     treePending_ = false;
     topicList_ = TopicListReader();
+    topicsRead_.clear();
     // The pictures of the last topic looked up, as after looking up each.
     if (const std::optional<QString> last = std::exchange(lastTopicTitle_, std::nullopt))
         LoadImageList(*last);

@@ -142,8 +142,8 @@ private:
     void selectNode(QTreeWidgetItem* node);
     // Gives a node whose sub-items were left for later its two sub-items.
     static void addPendingSubItems(QTreeWidgetItem* node);
-    // Makes the nodes of the next `count` topics still to be made.
-    void addTopicNodes(size_t count);
+    // Makes the nodes of these topics, after those made so far.
+    void addTopicNodes(const std::vector<TopicEntry>& topics);
     // Once every node is made: the pictures of the last topic looked up.
     void topicTreeComplete();
     void setOutputLabelsVisible(bool visible);
@@ -153,9 +153,11 @@ private:
     void thumbnailFailed(const std::exception& error, int gallery);
 
     bool treeToolTips_ = true;
-    // While the tree's nodes are being made: the topics still to read, the
-    // last one read, and whether the image folder has pictures.
+    // While the tree's nodes are being made: the topics read and those still
+    // to read that have no node yet, the last topic given a node, and
+    // whether the image folder has pictures.
     bool treePending_ = false;
+    std::vector<TopicEntry> topicsRead_;
     TopicListReader topicList_;
     std::optional<QString> lastTopicTitle_;
     std::optional<bool> folderHasPictures_;

@@ -237,10 +237,13 @@ int run(const QStringList& args)
         const QString suffix = scale == 1 ? QStringLiteral(".png") : QStringLiteral("@2x.png");
         saveImage(drawHandCursor(scale), resourceDir + QStringLiteral("/mao") + suffix, "PNG");
         saveImage(drawIcon(scale), resourceDir + QStringLiteral("/icon") + suffix, "PNG");
-        saveImage(drawMainBanner(scale), resourceDir + QStringLiteral("/banner_main") + suffix, "PNG");
+        // The main banner is on screen at the first paint and has no
+        // transparency: as a JPEG it decodes in a fraction of the time.
+        const QString jpegSuffix = scale == 1 ? QStringLiteral(".jpg") : QStringLiteral("@2x.jpg");
+        saveImage(drawMainBanner(scale), resourceDir + QStringLiteral("/banner_main") + jpegSuffix, "JPG", 95);
         saveImage(drawViewerBanner(scale), resourceDir + QStringLiteral("/banner_viewer") + suffix, "PNG");
     }
-    say(QStringLiteral("artwork: mao.png, icon.png, banner_main.png, banner_viewer.png, each also @2x"));
+    say(QStringLiteral("artwork: mao.png, icon.png, banner_main.jpg, banner_viewer.png, each also @2x"));
 
     // The desktop icon in the icon theme's layout, installed as it is.
     const QString icons = resourceDir + QStringLiteral("/icons/hicolor/");
