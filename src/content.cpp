@@ -55,6 +55,18 @@ quint64 hashOfTitle(const char* p, qsizetype length, const std::array<char, 256>
     return hash;
 }
 
+// Whether the wanted.size() bytes at `title`, upper-cased by `fold` when
+// given, are `wanted`.
+bool isTitle(const char* title, const QByteArray& wanted, const std::array<char, 256>* fold)
+{
+    for (qsizetype i = 0; i < wanted.size(); ++i) {
+        const unsigned char byte = static_cast<unsigned char>(title[i]);
+        if ((fold ? (*fold)[byte] : char(byte)) != wanted[i])
+            return false;
+    }
+    return true;
+}
+
 // Where "[" + wanted + "]" first occurs in the text upper-cased, as
 // upperCased(text).indexOf() finds it, reading the text as it is: `wanted`
 // is upper-cased and holds no bracket.
@@ -66,12 +78,7 @@ qsizetype indexOfHeaderIgnoringCase(const QByteArray& text, const QByteArray& wa
     const qsizetype length = wanted.size();
     for (const char* open = static_cast<const char*>(std::memchr(data, '[', size_t(text.size()))); open;
          open = static_cast<const char*>(std::memchr(open + 1, '[', size_t(end - open - 1)))) {
-        if (end - open < length + 2 || open[length + 1] != ']')
-            continue;
-        qsizetype i = 0;
-        while (i < length && fold[static_cast<unsigned char>(open[1 + i])] == wanted[i])
-            ++i;
-        if (i == length)
+        if (end - open >= length + 2 && open[length + 1] == ']' && isTitle(open + 1, wanted, &fold))
             return open - data;
     }
     return -1;
@@ -114,20 +121,12 @@ SectionFile::HeaderIndex::HeaderIndex(const QByteArray& text, bool upperCase)
 
 qsizetype SectionFile::HeaderIndex::find(const QByteArray& text, const QByteArray& wanted) const
 {
-    const std::array<char, 256>& fold = upperByteTable();
+    const std::array<char, 256>* fold = upperCase_ ? &upperByteTable() : nullptr;
     const quint64 hash = hashOfTitle(wanted.constData(), wanted.size(), nullptr);
     auto entry = std::lower_bound(entries_.begin(), entries_.end(), hash,
                                   [](const Entry& e, quint64 h) { return e.hash < h; });
     for (; entry != entries_.end() && entry->hash == hash; ++entry) {
-        if (entry->length != wanted.size())
-            continue;
-        const char* const title = text.constData() + entry->start;
-        bool same = true;
-        for (qsizetype i = 0; same && i < wanted.size(); ++i) {
-            const char byte = upperCase_ ? fold[static_cast<unsigned char>(title[i])] : title[i];
-            same = byte == wanted[i];
-        }
-        if (same)
+        if (entry->length == wanted.size() && isTitle(text.constData() + entry->start, wanted, fold))
             return entry->start;
     }
     return -1;
