@@ -5,8 +5,9 @@
 
 namespace hostilejpeg {
 
-QByteArray encodeFlat(int width, int height, bool progressive, bool fullChroma,
-                      const std::vector<jpeg_scan_info>& scans)
+QByteArray encodeWithLibrary(int width, int height, int components, J_COLOR_SPACE input,
+                             const std::function<void(jpeg_compress_struct&)>& configure,
+                             const std::function<const unsigned char*(JDIMENSION y)>& row)
 {
     jpeg_compress_struct info;
     jpeg_error_mgr errors;
@@ -17,27 +18,40 @@ QByteArray encodeFlat(int width, int height, bool progressive, bool fullChroma,
     jpeg_mem_dest(&info, &buffer, &size);
     info.image_width = JDIMENSION(width);
     info.image_height = JDIMENSION(height);
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
+    info.input_components = components;
+    info.in_color_space = input;
     jpeg_set_defaults(&info);
-    if (fullChroma)
-        info.comp_info[0].h_samp_factor = info.comp_info[0].v_samp_factor = 1;
-    if (progressive)
-        jpeg_simple_progression(&info);
-    if (!scans.empty()) {
-        info.scan_info = scans.data();
-        info.num_scans = int(scans.size());
-    }
+    if (configure)
+        configure(info);
     jpeg_start_compress(&info, TRUE);
-    std::vector<unsigned char> row(size_t(width) * 3, 128);
-    JSAMPROW rowPointer = row.data();
-    while (info.next_scanline < info.image_height)
-        jpeg_write_scanlines(&info, &rowPointer, 1);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW samples = const_cast<unsigned char*>(row(info.next_scanline));
+        jpeg_write_scanlines(&info, &samples, 1);
+    }
     jpeg_finish_compress(&info);
     jpeg_destroy_compress(&info);
     QByteArray bytes(reinterpret_cast<const char*>(buffer), qsizetype(size));
     std::free(buffer);
     return bytes;
+}
+
+QByteArray encodeFlat(int width, int height, bool progressive, bool fullChroma,
+                      const std::vector<jpeg_scan_info>& scans)
+{
+    const std::vector<unsigned char> grey(size_t(width) * 3, 128);
+    return encodeWithLibrary(
+        width, height, 3, JCS_RGB,
+        [&](jpeg_compress_struct& info) {
+            if (fullChroma)
+                info.comp_info[0].h_samp_factor = info.comp_info[0].v_samp_factor = 1;
+            if (progressive)
+                jpeg_simple_progression(&info);
+            if (!scans.empty()) {
+                info.scan_info = scans.data();
+                info.num_scans = int(scans.size());
+            }
+        },
+        [&](JDIMENSION) { return grey.data(); });
 }
 
 QByteArray claimingSize(QByteArray bytes, int width, int height)

@@ -7,9 +7,17 @@
 
 #include <cstdio>  // jpeglib.h needs FILE declared first
 #include <jpeglib.h>
+#include <functional>
 #include <vector>
 
 namespace hostilejpeg {
+
+// Encodes with libjpeg directly, for what the program itself never writes:
+// `configure` runs after the library's defaults, and `row(y)` gives the
+// samples of each row.
+QByteArray encodeWithLibrary(int width, int height, int components, J_COLOR_SPACE input,
+                             const std::function<void(jpeg_compress_struct&)>& configure,
+                             const std::function<const unsigned char*(JDIMENSION y)>& row);
 
 // A flat grey colour picture (YCbCr, luma sampled 2x2 unless fullChroma),
 // baseline, or progressive by the library's own script, or by the given scan

@@ -419,6 +419,19 @@ TEST_P(ContentFiles, lineBreaksOfEveryKindBecomeCrLf)
     }
 }
 
+namespace {
+
+// `length` bytes drawn from `alphabet`.
+QByteArray randomBytes(const QByteArray& alphabet, int length, std::mt19937& random)
+{
+    QByteArray text;
+    for (int i = 0; i < length; ++i)
+        text += alphabet[int(random() % alphabet.size())];
+    return text;
+}
+
+}  // namespace
+
 // A mapped file is searched as written, its bodies joined one by one; it must
 // answer as the file read whole and joined does, whatever its breaks, NULs
 // and brackets, and in whatever order the look-ups come (the first ones
@@ -427,12 +440,7 @@ TEST(MappedSectionFile, answersAsTheFileReadWhole)
 {
     const QByteArray alphabet("[[]]aA\xE1\xC1b \r\n\r\n\0", 15);
     std::mt19937 random(20261215);
-    auto pick = [&](int length) {
-        QByteArray text;
-        for (int i = 0; i < length; ++i)
-            text += alphabet[int(random() % alphabet.size())];
-        return text;
-    };
+    auto pick = [&](int length) { return randomBytes(alphabet, length, random); };
     const QStringList titles = lines({u"a", u"A", u"á", u"Á", u"ab", u"a b", u"", u"b", u"a[", u"]a", u"a\r\n", u"a\n", u"\r"});
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("textos.txt"));
@@ -463,12 +471,7 @@ TEST(SectionFile, trimmedBodyViewIsTheBodyTrimmedWithoutCopying)
 {
     const QByteArray alphabet("[[]]*aA\xE1\xC1 \t\r\n\r\n", 15);
     std::mt19937 random(20261216);
-    auto pick = [&](int length) {
-        QByteArray text;
-        for (int i = 0; i < length; ++i)
-            text += alphabet[int(random() % alphabet.size())];
-        return text;
-    };
+    auto pick = [&](int length) { return randomBytes(alphabet, length, random); };
     const auto trimmed = [](const QByteArray& body) {
         qsizetype begin = 0;
         qsizetype end = body.size();

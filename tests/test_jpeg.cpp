@@ -1,4 +1,5 @@
 #include "errors.h"
+#include "hostilejpeg.h"
 #include "jpeg.h"
 #include "testsupport.h"
 
@@ -87,32 +88,15 @@ QByteArray encodeRaw(int width, int height, int components, J_COLOR_SPACE input,
                      const std::vector<unsigned char>& samples,
                      const std::function<void(jpeg_compress_struct&)>& configure = {})
 {
-    jpeg_compress_struct info;
-    jpeg_error_mgr errors;
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = JDIMENSION(width);
-    info.image_height = JDIMENSION(height);
-    info.input_components = components;
-    info.in_color_space = input;
-    jpeg_set_defaults(&info);
-    jpeg_set_colorspace(&info, stored);
-    jpeg_set_quality(&info, 90, TRUE);
-    if (configure)
-        configure(info);
-    jpeg_start_compress(&info, TRUE);
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW row = const_cast<unsigned char*>(samples.data()) + size_t(info.next_scanline) * width * components;
-        jpeg_write_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    QByteArray bytes(reinterpret_cast<const char*>(buffer), qsizetype(size));
-    std::free(buffer);
-    return bytes;
+    return hostilejpeg::encodeWithLibrary(
+        width, height, components, input,
+        [&](jpeg_compress_struct& info) {
+            jpeg_set_colorspace(&info, stored);
+            jpeg_set_quality(&info, 90, TRUE);
+            if (configure)
+                configure(info);
+        },
+        [&](JDIMENSION y) { return samples.data() + size_t(y) * width * components; });
 }
 
 std::vector<unsigned char> patternSamples(int width, int height, int components)
