@@ -4,6 +4,7 @@
 #include "vestro_main_search.h"
 
 #include "ansi.h"
+#include "application.h"
 #include "cursors.h"
 #include "dialogs.h"
 #include "htmlview.h"
@@ -23,7 +24,6 @@
 #include <QShortcut>
 #include <QTextBlock>
 #include <QThread>
-#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -127,10 +127,8 @@ SearchPanel::SearchPanel(TformVestro* form)
             form_->html->setExtraSelections({});
     });
 
-    // The index waits for the window's first paint. The caption stands for
-    // the window: it is painted with it, while the window itself, covered
-    // all over by its panels, gets no paint of its own.
-    form->pTopicos->installEventFilter(this);
+    // Built once the window is on screen, so the start is not slowed.
+    platform::afterFirstPaint(form, [this] { StartIndexing(); });
 }
 
 SearchPanel::~SearchPanel()
@@ -354,12 +352,6 @@ void SearchPanel::markMatches()
 
 bool SearchPanel::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == form_->pTopicos && event->type() == QEvent::Paint && !painted_) {
-        // Built once the window is on screen, so the start is not slowed.
-        painted_ = true;
-        // Two turns of the event loop: the first ends the window's paint.
-        QTimer::singleShot(0, this, [this] { QTimer::singleShot(0, this, [this] { StartIndexing(); }); });
-    }
     if ((watched == eBusca || watched == lResultados) && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         switch (key->key()) {

@@ -69,6 +69,5 @@ private:
     std::shared_ptr<const search::Index> built_;  // handed over by the builder
     QString buildError_;
     std::atomic<bool> stopBuilding_{false};
-    bool painted_ = false;
     bool topicOpened_ = false;  // since the search was opened
 };
