@@ -176,7 +176,7 @@ int scaledSide(int side, int eighths)
 // pages. Where the kernel declines, this is an ordinary allocation.
 QImage allocateBitmap(int width, int height, QImage::Format format)
 {
-    const int bytesPerPixel = format == QImage::Format_RGB888 ? 3 : 1;
+    const int bytesPerPixel = QImage::toPixelFormat(format).bitsPerPixel() / 8;
     const qint64 bytesPerLine = (qint64(width) * bytesPerPixel + 3) & ~qint64(3);
     const qint64 bytes = bytesPerLine * height;
     constexpr qint64 kHugePage = qint64(2) << 20;
@@ -331,9 +331,21 @@ void refuseTooMuchMemory(const jpeg_decompress_struct& info, qint64 bitmapBytes,
 }
 
 // What the header said, once a decode is set up.
+// Decoded for the screen, a picture takes the raster's own 32-bit pixels
+// (0xffRRGGBB words), which a pixmap takes over without converting; any
+// other is kept in 3 bytes a pixel (1 when gray), for the memory.
+enum class PixelLayout { Compact, Screen };
+
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+constexpr J_COLOR_SPACE kScreenColorSpace = JCS_EXT_BGRX;
+#else
+constexpr J_COLOR_SPACE kScreenColorSpace = JCS_EXT_XRGB;
+#endif
+
 struct DecodeSetup {
     QSize fullSize;
     bool gray = false;
+    PixelLayout layout = PixelLayout::Compact;
     qint64 coefficients = 0;  // what a file of several scans keeps besides the bitmap
 };
 
@@ -344,7 +356,7 @@ struct DecodeSetup {
 // before anything large is allocated. The output size is in the struct.
 template <typename ScaleFor>
 DecodeSetup setUpDecode(Decompressor& decompressor, jpeg_progress_mgr& progress, const QByteArray& bytes,
-                        ScaleFor&& scaleFor)
+                        ScaleFor&& scaleFor, PixelLayout layout = PixelLayout::Compact)
 {
     jpeg_decompress_struct& info = decompressor.info();
     progress.progress_monitor = checkScanCount;
@@ -363,7 +375,8 @@ DecodeSetup setUpDecode(Decompressor& decompressor, jpeg_progress_mgr& progress,
     DecodeSetup setup;
     setup.gray = info.jpeg_color_space == JCS_GRAYSCALE;
     setup.fullSize = QSize(int(info.image_width), int(info.image_height));
-    info.out_color_space = setup.gray ? JCS_GRAYSCALE : JCS_RGB;
+    setup.layout = layout;
+    info.out_color_space = layout == PixelLayout::Screen ? kScreenColorSpace : setup.gray ? JCS_GRAYSCALE : JCS_RGB;
     info.dct_method = JDCT_IFAST;
     info.do_fancy_upsampling = FALSE;
     info.quantize_colors = FALSE;
@@ -378,11 +391,15 @@ DecodeSetup setUpDecode(Decompressor& decompressor, jpeg_progress_mgr& progress,
 
 QImage::Format formatOf(const DecodeSetup& setup)
 {
+    if (setup.layout == PixelLayout::Screen)
+        return QImage::Format_RGB32;
     return setup.gray ? QImage::Format_Indexed8 : QImage::Format_RGB888;
 }
 
 int bytesPerPixelOf(const DecodeSetup& setup)
 {
+    if (setup.layout == PixelLayout::Screen)
+        return 4;
     return setup.gray ? 1 : 3;
 }
 
@@ -390,10 +407,10 @@ int bytesPerPixelOf(const DecodeSetup& setup)
 // refuses it when the bitmap and the coefficients together would need more
 // memory than a decode may take.
 DecodeSetup setUpWholeDecode(Decompressor& decompressor, jpeg_progress_mgr& progress, const QByteArray& bytes,
-                             QSize minimumSize)
+                             QSize minimumSize, PixelLayout layout = PixelLayout::Compact)
 {
-    const DecodeSetup setup = setUpDecode(decompressor, progress, bytes,
-                                          [&](QSize fullSize) { return jpegScaleFor(fullSize, minimumSize); });
+    const DecodeSetup setup = setUpDecode(
+        decompressor, progress, bytes, [&](QSize fullSize) { return jpegScaleFor(fullSize, minimumSize); }, layout);
     const jpeg_decompress_struct& info = decompressor.info();
     refuseTooMuchMemory(info, qint64(info.output_width) * bytesPerPixelOf(setup) * info.output_height,
                         setup.coefficients);
@@ -404,13 +421,14 @@ DecodeSetup setUpWholeDecode(Decompressor& decompressor, jpeg_progress_mgr& prog
 // and nobody else holds it (writing into it then copies nothing), else
 // replaced by a new bitmap. On failure target holds a partial decode. Returns
 // the picture's own size.
-QSize decodeJpeg(const QByteArray& bytes, QSize minimumSize, QImage& target, const DecodeCancelled& cancelled)
+QSize decodeJpeg(const QByteArray& bytes, QSize minimumSize, QImage& target, const DecodeCancelled& cancelled,
+                 PixelLayout layout = PixelLayout::Compact)
 {
     Decompressor decompressor;
     decompressor.handler().cancelled = &cancelled;
     jpeg_decompress_struct& info = decompressor.info();
     jpeg_progress_mgr progress{};
-    const DecodeSetup setup = setUpWholeDecode(decompressor, progress, bytes, minimumSize);
+    const DecodeSetup setup = setUpWholeDecode(decompressor, progress, bytes, minimumSize, layout);
 
     const int width = int(info.output_width);
     const int height = int(info.output_height);
@@ -421,7 +439,7 @@ QSize decodeJpeg(const QByteArray& bytes, QSize minimumSize, QImage& target, con
         if (target.isNull())
             throw JpegError(QStringLiteral("Memória insuficiente para uma imagem de %1x%2 pixels").arg(width).arg(height));
     }
-    if (setup.gray)
+    if (format == QImage::Format_Indexed8)
         target.setColorTable(grayPalette());
 
     // The library writes straight into the bitmap's rows, as many per call as
@@ -536,6 +554,13 @@ void JpegImage::loadFromFile(const QString& path)
 void JpegImage::loadFromFile(const QString& path, QSize minimumSize)
 {
     decode(readWholeContentFile(path), minimumSize, {});
+}
+
+QImage decodeJpegForScreen(const QByteArray& bytes)
+{
+    QImage bitmap;
+    decodeJpeg(bytes, kFullSize, bitmap, {}, PixelLayout::Screen);
+    return bitmap;
 }
 
 void JpegImage::loadFromMemory(const QByteArray& bytes)

@@ -130,6 +130,12 @@ QSize jpegScaledSize(QSize pictureSize, int eighths);
 //   6000x4000 file, eighths 2, region (1400, 900, 200, 200)  -> 100x100: the scaled picture is 1500x1000
 QImage decodeJpegRegion(const QByteArray& bytes, int eighths, QRect region, const DecodeCancelled& cancelled = {});
 
+// The whole picture at full size in the screen's own pixel format
+// (Format_RGB32), for artwork shown as it is: a pixmap takes the bitmap over
+// without converting it. Gray pictures come out gray in it. The same limits
+// as any decode apply; throws JpegError.
+QImage decodeJpegForScreen(const QByteArray& bytes);
+
 // The size of the bitmap a decode of the file's bytes gives (at full size, or
 // at the scale for minimumSize), from the file's header alone and after the
 // checks a decode makes before it allocates anything: a file those refuse is

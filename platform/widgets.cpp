@@ -10,6 +10,7 @@
 #include <QResource>
 #include <QShortcut>
 #include <QStyle>
+#include <vector>
 
 namespace platform {
 
@@ -192,11 +193,47 @@ void LabelButton::mouseMoveEvent(QMouseEvent* event)
 
 // ---- Artwork ---------------------------------------------------------------------
 
+// An XPM picture from its text: the strings of its C array, in order, checked
+// to hold the header, the colours and the rows the header announces (Qt reads
+// the array without bounds). Null when they do not.
+QImage xpmPicture(const QByteArray& text)
+{
+    std::vector<QByteArray> strings;
+    for (qsizetype open = text.indexOf('"'); open >= 0; open = text.indexOf('"', open + 1)) {
+        const qsizetype close = text.indexOf('"', open + 1);
+        if (close < 0)
+            return QImage();
+        strings.push_back(text.mid(open + 1, close - open - 1));
+        open = close;
+    }
+    if (strings.empty())
+        return QImage();
+    const QList<QByteArray> header = strings.front().simplified().split(' ');
+    bool ok[4] = {};
+    const int width = header.value(0).toInt(&ok[0]);
+    const int height = header.value(1).toInt(&ok[1]);
+    const int colors = header.value(2).toInt(&ok[2]);
+    const int charsPerPixel = header.value(3).toInt(&ok[3]);
+    if (!(ok[0] && ok[1] && ok[2] && ok[3]) || width <= 0 || height <= 0 || width > 1024 || height > 1024
+        || colors <= 0 || charsPerPixel <= 0 || charsPerPixel > 4
+        || strings.size() < size_t(1) + size_t(colors) + size_t(height))
+        return QImage();
+    for (size_t row = 1 + size_t(colors); row < 1 + size_t(colors) + size_t(height); ++row) {
+        if (strings[row].size() < qsizetype(width) * charsPerPixel)
+            return QImage();
+    }
+    std::vector<const char*> lines;
+    lines.reserve(strings.size());
+    for (const QByteArray& line : strings)
+        lines.push_back(line.constData());
+    return QImage(lines.data());
+}
+
 namespace {
 
-// A picture resource. One that is a JPEG (artwork on screen at the first
-// paint) is decoded by the program's own decoder: much faster than Qt's
-// image plugins, and none of them has to be found and loaded for it.
+// A picture resource. Artwork made with the window is read without Qt's image
+// readers, which are found by loading every image plugin: a JPEG (the banner)
+// by the program's own decoder, an XPM (the hand cursor) from its text.
 QPixmap pictureResource(const QString& resource)
 {
     const QResource file(resource);
@@ -204,13 +241,13 @@ QPixmap pictureResource(const QString& resource)
         const QByteArray bytes = file.uncompressedData();
         if (bytes.startsWith("\xFF\xD8")) {
             try {
-                JpegImage picture;
-                picture.loadFromMemory(bytes);
-                return QPixmap::fromImage(picture.bitmap());
+                return QPixmap::fromImage(decodeJpegForScreen(bytes));
             } catch (const std::exception&) {
                 return QPixmap();
             }
         }
+        if (bytes.startsWith("/* XPM */"))
+            return QPixmap::fromImage(xpmPicture(bytes));
     }
     return QPixmap(resource);
 }

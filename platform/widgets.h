@@ -103,6 +103,10 @@ private:
 // one, marked as such so that it takes the same logical size.
 QPixmap artwork(const QString& resource, qreal ratio);
 
+// A picture in XPM, from the file's text; null unless the text holds every
+// colour and row its header announces.
+QImage xpmPicture(const QByteArray& text);
+
 // Keys that click `button` from anywhere in its window while the button is
 // shown and enabled, as often as they are pressed or repeat.
 void addShortcuts(QAbstractButton* button, std::initializer_list<QKeySequence> keys);

@@ -222,6 +222,30 @@ TEST_F(JpegTest, decodesEveryKindOfFile_atFullSize)
     }
 }
 
+// Artwork is decoded straight into the screen's 32-bit pixels; they must be
+// the very pixels of the ordinary decode, colour and gray alike, and a file
+// the ordinary decode refuses is refused the same way.
+TEST_F(JpegTest, screenDecode_givesTheSamePixelsIn32Bits)
+{
+    const std::pair<const char*, QByteArray> files[] = {
+        {"baseline", readFile(testImage("testorig.jpg"))},
+        {"progressive", readFile(testImage("testimgint.jpg"))},
+        {"grayscale", grayJpeg(61, 33)},
+    };
+    for (const auto& [name, bytes] : files) {
+        SCOPED_TRACE(name);
+        JpegImage jpeg;
+        jpeg.loadFromMemory(bytes);
+        const QImage screen = platform::decodeJpegForScreen(bytes);
+        EXPECT_EQ(screen.format(), QImage::Format_RGB32);
+        EXPECT_TRUE(samePixels(screen, jpeg.bitmap()));
+    }
+    QByteArray truncated = readFile(testImage("testorig.jpg"));
+    truncated.truncate(300);
+    EXPECT_THROW(platform::decodeJpegForScreen(truncated), platform::JpegError);
+    EXPECT_THROW(platform::decodeJpegForScreen(readFile(testImage("monkey12.jpg"))), platform::JpegError);
+}
+
 TEST_F(JpegTest, grayscaleFile_hasA256StepGrayPalette)
 {
     JpegImage jpeg;

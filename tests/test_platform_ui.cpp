@@ -362,6 +362,37 @@ TEST(Cursors, widgetsFollowTheirSlotWhenItChanges)
 }
 
 // ---------------------------------------------------------------------------
+// Artwork
+
+// The hand cursor is XPM text read without Qt's image readers; Qt takes such
+// text as an array it does not bound, so text that does not hold what its
+// header announces must give no picture rather than a read past its end.
+TEST(Artwork, xpmTextIsReadOnlyWhenItHoldsWhatItsHeaderAnnounces)
+{
+    const QByteArray good = "/* XPM */\nstatic char *x[]={\n\"3 2 3 1\",\n\". c None\",\n\"# c #000000\",\n"
+                            "\"a c #ffffff\",\n\"#a.\",\n\".#a\"};\n";
+    const QImage picture = platform::xpmPicture(good);
+    ASSERT_EQ(picture.size(), QSize(3, 2));
+    EXPECT_EQ(picture.pixel(0, 0), qRgb(0, 0, 0));
+    EXPECT_EQ(picture.pixel(1, 0), qRgb(255, 255, 255));
+    EXPECT_EQ(qAlpha(picture.pixel(2, 0)), 0);
+    EXPECT_EQ(picture.pixel(1, 1), qRgb(0, 0, 0));
+
+    const std::pair<const char*, QByteArray> broken[] = {
+        {"a row missing", "\"3 2 1 1\",\"# c #000000\",\"###\""},
+        {"a colour missing", "\"3 1 2 1\",\"# c #000000\""},
+        {"a row too short", "\"3 2 1 1\",\"# c #000000\",\"###\",\"##\""},
+        {"an unclosed string", "\"3 1 1 1\",\"# c #000000\",\"###"},
+        {"no header numbers", "\"three 1 1 1\",\"# c #000000\",\"###\""},
+        {"no strings at all", "/* XPM */"},
+    };
+    for (const auto& [name, text] : broken) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(platform::xpmPicture(text).isNull());
+    }
+}
+
+// ---------------------------------------------------------------------------
 // Outside addresses
 
 TEST(Shell, handsOnlyWebAndMailAddressesToTheDesktop)

@@ -235,7 +235,10 @@ int run(const QStringList& args)
     for (const int scale : {1, 2}) {
         // "NAME@2x.png" is the twice-as-fine version Qt's high-resolution screens take.
         const QString suffix = scale == 1 ? QStringLiteral(".png") : QStringLiteral("@2x.png");
-        saveImage(drawHandCursor(scale), resourceDir + QStringLiteral("/mao") + suffix, "PNG");
+        // The hand is two-colour pixel art, made at the window's creation: as
+        // XPM text it is read without looking for Qt's image plugins.
+        const QString xpmSuffix = scale == 1 ? QStringLiteral(".xpm") : QStringLiteral("@2x.xpm");
+        saveImage(drawHandCursor(scale), resourceDir + QStringLiteral("/mao") + xpmSuffix, "XPM");
         saveImage(drawIcon(scale), resourceDir + QStringLiteral("/icon") + suffix, "PNG");
         // The main banner is on screen at the first paint and has no
         // transparency: as a JPEG it decodes in a fraction of the time.
@@ -243,7 +246,7 @@ int run(const QStringList& args)
         saveImage(drawMainBanner(scale), resourceDir + QStringLiteral("/banner_main") + jpegSuffix, "JPG", 95);
         saveImage(drawViewerBanner(scale), resourceDir + QStringLiteral("/banner_viewer") + suffix, "PNG");
     }
-    say(QStringLiteral("artwork: mao.png, icon.png, banner_main.jpg, banner_viewer.png, each also @2x"));
+    say(QStringLiteral("artwork: mao.xpm, icon.png, banner_main.jpg, banner_viewer.png, each also @2x"));
 
     // The desktop icon in the icon theme's layout, installed as it is.
     const QString icons = resourceDir + QStringLiteral("/icons/hicolor/");
