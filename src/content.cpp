@@ -434,7 +434,10 @@ QStringList PictureNamesOfBody(const QString& body, const QString& imageFolder)
     return platform::splitLines(names);
 }
 
-QStringList ListJpegNames(const QString& folder)
+namespace {
+
+// The folder's plain "*.jpg" files in the listing's own order.
+QStringList jpegNamesAsListed(const QString& folder)
 {
     const QString path = platform::resolvePath(folder);
     const QFileInfo info(path);
@@ -453,11 +456,26 @@ QStringList ListJpegNames(const QString& folder)
         if (name.endsWith(QLatin1String(".jpg"), Qt::CaseInsensitive) && file.isFile())
             names.append(name.chopped(4));
     }
+    return names;
+}
+
+}  // namespace
+
+QStringList ListJpegNames(const QString& folder)
+{
+    QStringList names = jpegNamesAsListed(folder);
     // Stable, so names equal ignoring case keep the listing's fixed order.
     std::stable_sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
         return platform::ansi::compareTextForSorting(a, b) < 0;
     });
     return names;
+}
+
+bool FolderHasJpegs(const QString& folder)
+{
+    // Unsorted: sorting sets up the locale's collation, which costs more than
+    // listing a folder of a few hundred pictures.
+    return !jpegNamesAsListed(folder).isEmpty();
 }
 
 bool HasSubItems(const TopicEntry& topic, const QStringList& pictureNames)

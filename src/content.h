@@ -185,6 +185,9 @@ QStringList PictureNamesOfBody(const QString& body, const QString& imageFolder);
 // cannot be read.
 QStringList ListJpegNames(const QString& folder);
 
+// Whether ListJpegNames(folder) is not empty, failing as it fails.
+bool FolderHasJpegs(const QString& folder);
+
 // ---- The topic tree and its links --------------------------------------------
 
 inline const QString kTextoExplicativo = QStringLiteral("Texto Explicativo");

@@ -475,7 +475,7 @@ void TformVestro::addTopicNodes(const std::vector<TopicEntry>& topics)
             bool hasPictures = !names.isEmpty();
             if (names == "*") {
                 if (!folderHasPictures_) {
-                    folderHasPictures_ = !ListJpegNames(imageFolder).isEmpty();
+                    folderHasPictures_ = FolderHasJpegs(imageFolder);
                     // Relative images in texts resolve against the folder listed.
                     QDir::setCurrent(platform::resolvePath(imageFolder));
                 }

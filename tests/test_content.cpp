@@ -300,6 +300,13 @@ TEST_F(PictureFolder, anEmptyFolderListsNothing)
 {
     QDir(dir_.path()).mkdir(QStringLiteral("vazia"));
     EXPECT_TRUE(ListJpegNames(dir_.path() + QStringLiteral("/vazia")).isEmpty());
+    EXPECT_FALSE(FolderHasJpegs(dir_.path() + QStringLiteral("/vazia")));
+    EXPECT_TRUE(FolderHasJpegs(dir_.path() + QStringLiteral("/DADOS\\Img")));
+    // Only plain "*.jpg" files count, as in the list.
+    QDir(dir_.path()).mkpath(QStringLiteral("outra/pasta.jpg"));
+    testsupport::writeFile(dir_.path() + QStringLiteral("/outra/x.jpeg"), QByteArray("x"));
+    testsupport::writeFile(dir_.path() + QStringLiteral("/outra/.oculta.jpg"), QByteArray("x"));
+    EXPECT_FALSE(FolderHasJpegs(dir_.path() + QStringLiteral("/outra")));
 }
 
 TEST_F(PictureFolder, aMissingFolderFailsWithItsPath)
@@ -311,6 +318,7 @@ TEST_F(PictureFolder, aMissingFolderFailsWithItsPath)
     } catch (const platform::Error& e) {
         EXPECT_EQ(e.message(), QStringLiteral("Cannot open folder ") + missing);
     }
+    EXPECT_THROW(FolderHasJpegs(missing), platform::Error);
     // A file is not a folder to list either.
     EXPECT_THROW(ListJpegNames(imageFolder() + QStringLiteral("/b.jpg")), platform::Error);
 }
@@ -438,7 +446,7 @@ QByteArray randomBytes(const QByteArray& alphabet, int length, std::mt19937& ran
 // search the file directly, later ones use an index).
 TEST(MappedSectionFile, answersAsTheFileReadWhole)
 {
-    const QByteArray alphabet("[[]]aA\xE1\xC1b \r\n\r\n\0", 15);
+    const QByteArray alphabet("[[]]aA\xE1\xC1" "b \r\n\r\n\0", 15);
     std::mt19937 random(20261215);
     auto pick = [&](int length) { return randomBytes(alphabet, length, random); };
     const QStringList titles = lines({u"a", u"A", u"á", u"Á", u"ab", u"a b", u"", u"b", u"a[", u"]a", u"a\r\n", u"a\n", u"\r"});
