@@ -158,27 +158,35 @@ std::vector<TopicEntry> ParseTopicList(const QStringList& lines)
 
 TopicListReader::TopicListReader(QByteArray bytes)
     : bytes_(std::move(bytes))
+    , end_(bytes_.size())
 {
-    // The text ends at its first NUL, as a file read by lines does.
-    const qsizetype nul = bytes_.indexOf('\0');
-    if (nul >= 0)
-        bytes_.truncate(nul);
+}
+
+TopicListReader TopicListReader::mapFile(const QString& path, qsizetype limit)
+{
+    TopicListReader reader;
+    reader.mapped_ = platform::MappedContentFile::open(path, limit);
+    reader.bytes_ = reader.mapped_->bytes();
+    reader.end_ = reader.bytes_.size();
+    return reader;
 }
 
 std::vector<TopicEntry> TopicListReader::next(size_t count)
 {
     std::vector<TopicEntry> topics;
     const char* const data = bytes_.constData();
-    const qsizetype size = bytes_.size();
-    while (topics.size() < count && at_ < size) {
+    while (topics.size() < count && at_ < end_) {
         // A line runs to the next CR or LF; CR LF is one break, LF CR is two.
+        // The text ends at its first NUL, as a file read by lines does.
         qsizetype end = at_;
-        while (end < size && data[end] != '\r' && data[end] != '\n')
+        while (end < end_ && data[end] != '\r' && data[end] != '\n' && data[end] != '\0')
             ++end;
+        if (end < end_ && data[end] == '\0')
+            end_ = end;
         const QString line = platform::ansi::decode(data + at_, end - at_);
-        if (end < size && data[end] == '\r')
+        if (end < end_ && data[end] == '\r')
             ++end;
-        if (end < size && data[end] == '\n')
+        if (end < end_ && data[end] == '\n')
             ++end;
         at_ = end;
         if (std::optional<TopicEntry> topic = topicOfLine(line, line_))

@@ -42,15 +42,20 @@ class TopicListReader {
 public:
     TopicListReader() = default;
     explicit TopicListReader(QByteArray bytes);
+    // The file mapped, not read: only the pages of the topics taken are
+    // brought in. Refused as platform::readWholeContentFile(path, limit) refuses.
+    static TopicListReader mapFile(const QString& path, qsizetype limit);
 
     // The next topics, `count` of them or as many as are left.
     std::vector<TopicEntry> next(size_t count);
-    bool atEnd() const { return at_ >= bytes_.size(); }
+    bool atEnd() const { return at_ >= end_; }
 
 private:
+    std::shared_ptr<const platform::MappedContentFile> mapped_;
     QByteArray bytes_;
-    qsizetype at_ = 0;  // where the next line starts
-    int line_ = 0;      // its index
+    qsizetype end_ = 0;  // where the text ends: the bytes' end, or a NUL once met
+    qsizetype at_ = 0;   // where the next line starts
+    int line_ = 0;       // its index
 };
 
 class SectionFile {

@@ -361,7 +361,7 @@ void TformVestro::FormCreate()
     ImageIndex = SectionFile::mapFile(AppPath + QStringLiteral("dados/imagens.txt"), platform::kContentFileLimit);
     ImageNames.clear();
     // Read whole and decoded a screenful at a time, as the nodes are made.
-    BuildTopicTree(TopicListReader(platform::readWholeContentFile(AppPath + QStringLiteral("dados/topicos.txt"))));
+    BuildTopicTree(TopicListReader::mapFile(AppPath + QStringLiteral("dados/topicos.txt"), platform::kContentFileLimit));
 }
 
 void TformVestro::SetTreeToolTips(bool enabled)

@@ -104,14 +104,22 @@ TEST(TopicList, readFromBytesInStepsAsFromTheFileLines)
         QByteArrayLiteral("; lista\r\n\r\nRios\r\n*Mapa do Brasil\r\n \xC1gua\r\n;x\r\nClima"),
         QByteArrayLiteral("Rios\nSerra\rSolo\n\rMar\r\n\r\n"),  // lone LF and CR; LF CR is two breaks
         QByteArrayLiteral("Rios\r\nSerra\0Solo\r\n"),             // the text ends at the NUL
+        QByteArrayLiteral("Rios\r\n\0Solo\r\n"),
+        QByteArrayLiteral("Rios\r\0\nSolo"),
         QByteArrayLiteral("*\r\n**Duas\r\n;\r\n"),
         QByteArray(),
     };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("topicos.txt"));
     for (const QByteArray& file : files) {
         const std::vector<TopicEntry> wanted = ParseTopicList(platform::splitLines(platform::ansi::decode(file)));
-        for (const size_t step : {size_t(1), size_t(2), size_t(100)}) {
-            SCOPED_TRACE(file.toStdString() + " by " + std::to_string(step));
-            TopicListReader reader(file);
+        testsupport::writeFile(path, file);
+        for (const auto& [step, mapped] : {std::pair(size_t(1), false), std::pair(size_t(2), true),
+                                           std::pair(size_t(100), false), std::pair(size_t(100), true)}) {
+            SCOPED_TRACE(file.toStdString() + " by " + std::to_string(step) + (mapped ? ", mapped" : ""));
+            TopicListReader reader = mapped ? TopicListReader::mapFile(path, platform::kContentFileLimit)
+                                            : TopicListReader(file);
             std::vector<TopicEntry> read;
             for (int turns = 0; !reader.atEnd() && turns < 100; ++turns) {
                 const std::vector<TopicEntry> some = reader.next(step);
