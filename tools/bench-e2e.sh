@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # End-to-end benchmark of the program on a real X display (Xvfb): launch to
 # first paint with the bundled content and with 10,000 and 30,000 generated
-# topics, against a minimal Qt window launched the same way; click to first
-# paint of a 1,000-picture gallery, against feh's thumbnail mode (its launch
-# included) and a bare read-and-decode floor; opening a 24 MP and a 108 MP
+# topics, against minimal Qt windows (empty, and showing a line of text)
+# launched the same way; click to first paint of a 1,000-picture gallery,
+# against feh's thumbnail mode (its launch included) and a bare
+# read-and-decode floor; opening a 24 MP and a 108 MP
 # picture against an in-process decode at the same scale; every "+ Zoom"
 # step to its paint; peak RSS of each. Prints each figure and ratio as the
 # median over the rounds with the minimum and maximum; every round runs all

@@ -282,18 +282,31 @@ class Bench:
         self.report()
 
     def startup_round(self, minimal):
-        # Start-up: the yardstick between every two program launches.
-        base, rss = self.launch_to_paint(minimal, self.work + '/home', 'minimal')
-        self.add('minimal_ms', base)
-        self.add('minimal_rss', rss)
+        # Start-up: the two yardsticks (an empty window, and one showing a
+        # line of text, which loads the font system as the program must)
+        # between every two program launches; each ratio is to the mean of
+        # the yardstick's launches just before and just after.
+        yardsticks = (('minimal', minimal), ('textwindow', minimal + ['--text']))
+
+        def launch_yardsticks():
+            times = {}
+            for key, argv in yardsticks:
+                ms, rss = self.launch_to_paint(argv, self.work + '/home', 'minimal')
+                self.add(key + '_ms', ms)
+                self.add(key + '_rss', rss)
+                times[key] = ms
+            return times
+
+        before = launch_yardsticks()
         for content in ('bundled', 'topics10000', 'topics30000'):
             ms, rss = self.launch_to_paint([self.program_dir(content) + '/vestro'], self.work + '/home',
                                            'formVestro')
-            again, _ = self.launch_to_paint(minimal, self.work + '/home', 'minimal')
+            after = launch_yardsticks()
             self.add('start_%s_ms' % content, ms)
             self.add('start_%s_rss' % content, rss)
-            self.add('start_%s_ratio' % content, ms / ((base + again) / 2))
-            base = again
+            for key, _ in yardsticks:
+                self.add('start_%s_vs_%s' % (content, key), ms / ((before[key] + after[key]) / 2))
+            before = after
 
     def gallery_round(self, thumbnails, gallery_list):
         # Gallery: click to paint against feh's launch to paint, and the floor.
@@ -339,14 +352,18 @@ class Bench:
             return '%.2f%s (%.2f-%.2f)' % (statistics.median(values), unit, min(values), max(values))
 
         rows = [
-            ('Start-up, launch to first paint (ratio to a minimal Qt window, same round)', [
-                ('minimal Qt window', spread('minimal_ms', ' ms') + ', peak RSS ' + spread('minimal_rss', ' MB')),
-                ('bundled content', spread('start_bundled_ms', ' ms') + ', ratio ' + spread('start_bundled_ratio', 'x')
-                 + '  [goal <= 1.15x]'),
+            ('Start-up, launch to first paint (ratios to two yardsticks, same round)', [
+                ('minimal Qt window, empty', spread('minimal_ms', ' ms') + ', peak RSS ' + spread('minimal_rss', ' MB')),
+                ('minimal Qt window, a line of text', spread('textwindow_ms', ' ms') + ', peak RSS '
+                 + spread('textwindow_rss', ' MB')),
+                ('bundled content', spread('start_bundled_ms', ' ms') + ', ratio ' + spread('start_bundled_vs_minimal', 'x')
+                 + '  [goal <= 1.15x]; to the text window ' + spread('start_bundled_vs_textwindow', 'x')),
                 ('10,000 topics', spread('start_topics10000_ms', ' ms') + ', ratio '
-                 + spread('start_topics10000_ratio', 'x')),
+                 + spread('start_topics10000_vs_minimal', 'x') + '; to the text window '
+                 + spread('start_topics10000_vs_textwindow', 'x')),
                 ('30,000 topics', spread('start_topics30000_ms', ' ms') + ', ratio '
-                 + spread('start_topics30000_ratio', 'x') + '  [goal <= 1.3x]'),
+                 + spread('start_topics30000_vs_minimal', 'x') + '  [goal <= 1.3x]; to the text window '
+                 + spread('start_topics30000_vs_textwindow', 'x')),
                 ('peak RSS at first paint', 'bundled ' + spread('start_bundled_rss', ' MB') + '; 10,000 '
                  + spread('start_topics10000_rss', ' MB') + '; 30,000 ' + spread('start_topics30000_rss', ' MB')
                  + '  [goal at 30,000 <= 60 MB]'),
