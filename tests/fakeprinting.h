@@ -132,4 +132,19 @@ private:
     QSize page_;
 };
 
+// Hands a print dialog's job over to a recording the test keeps: the program
+// owns and frees the job the dialog gives it.
+class ForwardingJob : public platform::PrintJob {
+public:
+    explicit ForwardingJob(RecordingPrintJob& job) : job_(job) {}
+    void beginDoc(const QString& title) override { job_.beginDoc(title); }
+    QSize pageSize() const override { return job_.pageSize(); }
+    platform::Canvas& canvas() override { return job_.canvas(); }
+    void newPage() override { job_.newPage(); }
+    void endDoc() override { job_.endDoc(); }
+
+private:
+    RecordingPrintJob& job_;
+};
+
 }  // namespace testsupport

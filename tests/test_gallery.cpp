@@ -218,20 +218,9 @@ TEST_F(Gallery, aClickOpensTheRealViewerModally)
 {
     open();
     showGallery(u(u"Rios"));
-    form->OpenViewer = nullptr;
-    TformImg viewer;
-    formImg = &viewer;
-    QString shownName;
-    bool wasModal = false;
-    QTimer::singleShot(0, [&] {
-        shownName = viewer.ImageName;
-        wasModal = viewer.isVisible() && viewer.isModal();
-        viewer.reject();
-    });
-    click(form->Thumbs[1].Image, QPoint(10, 10));
-    formImg = nullptr;
-    EXPECT_EQ(shownName, u(u"nascente"));
-    EXPECT_TRUE(wasModal);
+    const auto showing = testsupport::showInRealViewer(*form, [&] { click(form->Thumbs[1].Image, QPoint(10, 10)); });
+    EXPECT_EQ(showing.imageName, u(u"nascente"));
+    EXPECT_TRUE(showing.modal);
 }
 
 TEST_F(Gallery, aMissingThumbnailStopsTheBuildAndTheNextSelectionFreesIt)

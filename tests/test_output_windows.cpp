@@ -35,6 +35,7 @@ namespace {
 using testsupport::CanvasCall;
 using testsupport::ContentFolder;
 using testsupport::FakeDialogs;
+using testsupport::ForwardingJob;
 using testsupport::RecordingPrintJob;
 
 QString u(const char16_t* text)
@@ -64,20 +65,6 @@ bool near(QColor a, QColor b, int tolerance)
 }
 
 using testsupport::fileBytes;
-
-// Hands the dialog's job to the handler while the test keeps the recording.
-class ForwardingJob : public platform::PrintJob {
-public:
-    explicit ForwardingJob(RecordingPrintJob& job) : job_(job) {}
-    void beginDoc(const QString& title) override { job_.beginDoc(title); }
-    QSize pageSize() const override { return job_.pageSize(); }
-    platform::Canvas& canvas() override { return job_.canvas(); }
-    void newPage() override { job_.newPage(); }
-    void endDoc() override { job_.endDoc(); }
-
-private:
-    RecordingPrintJob& job_;
-};
 
 using testsupport::FileSizeLimit;
 

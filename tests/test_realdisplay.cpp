@@ -49,20 +49,6 @@ Inks inksOf(const QImage& image)
     return inks;
 }
 
-// Hands the dialog's job over while the test keeps the recording.
-class ForwardingJob : public platform::PrintJob {
-public:
-    explicit ForwardingJob(testsupport::RecordingPrintJob& job) : job_(job) {}
-    void beginDoc(const QString& title) override { job_.beginDoc(title); }
-    QSize pageSize() const override { return job_.pageSize(); }
-    platform::Canvas& canvas() override { return job_.canvas(); }
-    void newPage() override { job_.newPage(); }
-    void endDoc() override { job_.endDoc(); }
-
-private:
-    testsupport::RecordingPrintJob& job_;
-};
-
 // The status box was shown and given one pass of the event loop; on a real
 // X server its window was not yet mapped then, so it stayed blank for the
 // whole print job.
@@ -98,7 +84,7 @@ TEST(RealDisplay, statusBoxIsOnScreenWithItsTextWhileThePictureIsPrinted)
         printDialog.resize(400, 300);
         QTimer::singleShot(300, &printDialog, &QDialog::accept);
         printDialog.exec();
-        return std::make_unique<ForwardingJob>(job);
+        return std::make_unique<testsupport::ForwardingJob>(job);
     };
     testsupport::click(viewer->bImprimir);
 

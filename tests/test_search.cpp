@@ -497,20 +497,9 @@ TEST_F(SearchPanelTest, aPictureResultOpensTheRealViewerModally)
     open();
     type(QStringLiteral("mapa"));
     ASSERT_EQ(rows(), (QStringList{u(u"Tópicos"), QStringLiteral("Mapas"), QStringLiteral("Imagens"), QStringLiteral("Mapa")}));
-    form->OpenViewer = nullptr;
-    TformImg viewer;
-    formImg = &viewer;
-    QString shownName;
-    bool wasModal = false;
-    QTimer::singleShot(0, [&] {
-        shownName = viewer.ImageName;
-        wasModal = viewer.isVisible() && viewer.isModal();
-        viewer.reject();
-    });
-    form->Search->OpenResult(3);
-    formImg = nullptr;
-    EXPECT_EQ(shownName, QStringLiteral("mapa1"));
-    EXPECT_TRUE(wasModal);
+    const auto showing = testsupport::showInRealViewer(*form, [&] { form->Search->OpenResult(3); });
+    EXPECT_EQ(showing.imageName, QStringLiteral("mapa1"));
+    EXPECT_TRUE(showing.modal);
 }
 
 // Searching before the window was ever painted builds the index then, and the

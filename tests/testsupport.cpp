@@ -4,6 +4,8 @@
 #include "backgroundwork.h"
 #include "fonts.h"
 #include "printing.h"
+#include "vestro_img.h"
+#include "vestro_main.h"
 #include "vestro_uteis.h"
 
 #include <QApplication>
@@ -16,6 +18,7 @@
 #include <QImageWriter>
 #include <QMouseEvent>
 #include <QThread>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <csignal>
@@ -256,6 +259,23 @@ QByteArray jpegBytes(QSize size, QColor color)
     if (!writer.write(image))
         throw std::runtime_error("cannot encode a test JPEG: " + writer.errorString().toStdString());
     return bytes;
+}
+
+RealViewerShowing showInRealViewer(TformVestro& form, const std::function<void()>& openPicture)
+{
+    form.OpenViewer = nullptr;
+    TformImg viewer;
+    formImg = &viewer;
+    RealViewerShowing showing;
+    // The viewer runs its own event loop while it is open; this runs in it.
+    QTimer::singleShot(0, &viewer, [&] {
+        showing.imageName = viewer.ImageName;
+        showing.modal = viewer.isVisible() && viewer.isModal();
+        viewer.reject();
+    });
+    openPicture();
+    formImg = nullptr;
+    return showing;
 }
 
 }  // namespace testsupport

@@ -20,6 +20,7 @@
 #include <sys/resource.h>
 
 class QWidget;
+class TformVestro;
 
 namespace testsupport {
 
@@ -178,5 +179,14 @@ bool processEventsUntil(const std::function<bool()>& done);
 
 // A JPEG file's bytes: a flat picture of the given size.
 QByteArray jpegBytes(QSize size, QColor color = QColor(90, 140, 200));
+
+// What the real viewer showed when `openPicture` made the main window open a
+// picture with no stand-in viewer: the viewer is made here, closed as soon as
+// it is on screen, and gone again afterwards.
+struct RealViewerShowing {
+    QString imageName;
+    bool modal = false;
+};
+RealViewerShowing showInRealViewer(TformVestro& form, const std::function<void()>& openPicture);
 
 }  // namespace testsupport
