@@ -330,7 +330,6 @@ void refuseTooMuchMemory(const jpeg_decompress_struct& info, qint64 bitmapBytes,
                             .arg(kDecodeMemoryLimit >> 20));
 }
 
-// What the header said, once a decode is set up.
 // Decoded for the screen, a picture takes the raster's own 32-bit pixels
 // (0xffRRGGBB words), which a pixmap takes over without converting; any
 // other is kept in 3 bytes a pixel (1 when gray), for the memory.
@@ -342,6 +341,7 @@ constexpr J_COLOR_SPACE kScreenColorSpace = JCS_EXT_BGRX;
 constexpr J_COLOR_SPACE kScreenColorSpace = JCS_EXT_XRGB;
 #endif
 
+// What the header said, once a decode is set up.
 struct DecodeSetup {
     QSize fullSize;
     bool gray = false;
@@ -398,9 +398,7 @@ QImage::Format formatOf(const DecodeSetup& setup)
 
 int bytesPerPixelOf(const DecodeSetup& setup)
 {
-    if (setup.layout == PixelLayout::Screen)
-        return 4;
-    return setup.gray ? 1 : 3;
+    return QImage::toPixelFormat(formatOf(setup)).bitsPerPixel() / 8;
 }
 
 // Sets up the decode of the whole picture at the scale for minimumSize, and

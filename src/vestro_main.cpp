@@ -360,7 +360,7 @@ void TformVestro::FormCreate()
     // once, in place. It keeps the limit of a file read whole.
     ImageIndex = SectionFile::mapFile(AppPath + QStringLiteral("dados/imagens.txt"), platform::kContentFileLimit);
     ImageNames.clear();
-    // Read whole and decoded a screenful at a time, as the nodes are made.
+    // Mapped, and decoded a screenful at a time as the nodes are made.
     BuildTopicTree(TopicListReader::mapFile(AppPath + QStringLiteral("dados/topicos.txt"), platform::kContentFileLimit));
 }
 
@@ -492,20 +492,23 @@ void TformVestro::addTopicNodes(const std::vector<TopicEntry>& topics)
             }
         }
     } catch (...) {
-        treePending_ = false;
-        topicList_ = TopicListReader();
-        topicsRead_.clear();
+        endTreeBuilding();
         Topicos->addTopLevelItems(nodes);
         throw;
     }
     Topicos->addTopLevelItems(nodes);
 }
 
-void TformVestro::topicTreeComplete()
+void TformVestro::endTreeBuilding()
 {
     treePending_ = false;
     topicList_ = TopicListReader();
     topicsRead_.clear();
+}
+
+void TformVestro::topicTreeComplete()
+{
+    endTreeBuilding();
     // The pictures of the last topic looked up, as after looking up each.
     if (const std::optional<QString> last = std::exchange(lastTopicTitle_, std::nullopt))
         LoadImageList(*last);

@@ -144,6 +144,8 @@ private:
     static void addPendingSubItems(QTreeWidgetItem* node);
     // Makes the nodes of these topics, after those made so far.
     void addTopicNodes(const std::vector<TopicEntry>& topics);
+    // Drops what was kept for making the rest of the nodes.
+    void endTreeBuilding();
     // Once every node is made: the pictures of the last topic looked up.
     void topicTreeComplete();
     void setOutputLabelsVisible(bool visible);

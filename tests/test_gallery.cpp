@@ -10,7 +10,6 @@
 #include "htmlview.h"
 #include "testsupport.h"
 #include "textfile.h"
-#include "vestro_img.h"
 #include "widgets.h"
 
 #include <QApplication>
@@ -18,7 +17,6 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
 #include <cstdlib>

@@ -20,7 +20,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QShortcut>
-#include <QTimer>
 #include <QTextBlock>
 #include <QTreeWidget>
 #include <QThread>

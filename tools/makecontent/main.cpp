@@ -233,18 +233,19 @@ int run(const QStringList& args)
     warnAboutStrayFiles(dataDir + QStringLiteral("/prev"), madeInPrev);
 
     for (const int scale : {1, 2}) {
-        // "NAME@2x.png" is the twice-as-fine version Qt's high-resolution screens take.
-        const QString suffix = scale == 1 ? QStringLiteral(".png") : QStringLiteral("@2x.png");
+        // "NAME@2x.EXT" is the twice-as-fine version Qt's high-resolution screens take.
+        const auto file = [&](const char* name, const char* extension) {
+            return resourceDir + QLatin1Char('/') + QLatin1String(name) + (scale == 1 ? QString() : QStringLiteral("@2x"))
+                   + QLatin1Char('.') + QLatin1String(extension);
+        };
         // The hand is two-colour pixel art, made at the window's creation: as
         // XPM text it is read without looking for Qt's image plugins.
-        const QString xpmSuffix = scale == 1 ? QStringLiteral(".xpm") : QStringLiteral("@2x.xpm");
-        saveImage(drawHandCursor(scale), resourceDir + QStringLiteral("/mao") + xpmSuffix, "XPM");
-        saveImage(drawIcon(scale), resourceDir + QStringLiteral("/icon") + suffix, "PNG");
+        saveImage(drawHandCursor(scale), file("mao", "xpm"), "XPM");
+        saveImage(drawIcon(scale), file("icon", "png"), "PNG");
         // The main banner is on screen at the first paint and has no
         // transparency: as a JPEG it decodes in a fraction of the time.
-        const QString jpegSuffix = scale == 1 ? QStringLiteral(".jpg") : QStringLiteral("@2x.jpg");
-        saveImage(drawMainBanner(scale), resourceDir + QStringLiteral("/banner_main") + jpegSuffix, "JPG", 95);
-        saveImage(drawViewerBanner(scale), resourceDir + QStringLiteral("/banner_viewer") + suffix, "PNG");
+        saveImage(drawMainBanner(scale), file("banner_main", "jpg"), "JPG", 95);
+        saveImage(drawViewerBanner(scale), file("banner_viewer", "png"), "PNG");
     }
     say(QStringLiteral("artwork: mao.xpm, icon.png, banner_main.jpg, banner_viewer.png, each also @2x"));
 
