@@ -133,16 +133,16 @@ void measureStartupContent(benchmark::State& state, ReadSectionFile read)
     state.counters["index_MB"] = double(content.indexBytes()) / 1e6;
 }
 
-// As the main window reads the section files: the texts mapped, the
+// As the main window reads the section files: the texts read in pieces, the
 // picture lists read whole.
 void BM_StartupContent(benchmark::State& state)
 {
     measureStartupContent(state, [](const QString& path) {
-        return path.endsWith(QStringLiteral("textos.txt")) ? SectionFile::mapFile(path) : SectionFile::fromFile(path);
+        return path.endsWith(QStringLiteral("textos.txt")) ? SectionFile::openFile(path) : SectionFile::fromFile(path);
     });
 }
 
-// Both read whole, as the window read them before the texts were mapped.
+// Both read whole, as the window read them before the texts were read in pieces.
 void BM_StartupContentReadWhole(benchmark::State& state)
 {
     measureStartupContent(state, [](const QString& path) { return SectionFile::fromFile(path); });

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #if defined(Q_OS_UNIX)
@@ -66,6 +67,15 @@ public:
             ::close(fd_);
     }
     Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    Descriptor& operator=(Descriptor&& other) noexcept
+    {
+        if (this != &other) {
+            if (fd_ >= 0)
+                ::close(fd_);
+            fd_ = std::exchange(other.fd_, -1);
+        }
+        return *this;
+    }
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
     int get() const { return fd_; }
@@ -146,59 +156,124 @@ Descriptor openContentFile(const QString& path, qsizetype limit, struct stat& in
         throw FileTooLargeError(path, limit);
     return file;
 }
+
+bool sameVersion(const struct stat& a, const struct stat& b)
+{
+    // The size and the time of the last write: a rewrite changes one or the
+    // other. (The inode's change time would also move when the file is only
+    // renamed or its permissions change, which leaves the bytes as they were.)
+    return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
 }  // namespace
 
-// open, fstat and as a rule one read: the fewest calls a whole file takes.
+// open, fstat and as a rule one read: the fewest calls a whole file takes,
+// and one fstat more to know that no write came in between.
 QByteArray readWholeContentFile(const QString& path, qsizetype limit)
 {
     struct stat info;
     const Descriptor file = openContentFile(path, limit, info);
-    QByteArray bytes;
-    bool tooLarge = false;
-    if (!readAll(file.get(), qsizetype(info.st_size), limit, bytes, tooLarge))
-        throw FileOpenError(path);
-    if (tooLarge)
-        throw FileTooLargeError(path, limit);
-    return bytes;
-}
-
-// The same checks as readWholeContentFile, then one mmap instead of reads.
-std::shared_ptr<const MappedContentFile> MappedContentFile::open(const QString& path, qsizetype limit)
-{
-    struct stat info;
-    const Descriptor file = openContentFile(path, limit, info);
-    std::shared_ptr<MappedContentFile> mapped(new MappedContentFile);
-    if (info.st_size == 0) {
-        // Some regular files (those of /proc) claim no size and cannot be
-        // mapped; they are read, as far as the limit allows.
-        mapped->bytes_ = readWholeContentFile(path, std::min(limit, kContentFileLimit));
-        return mapped;
+    constexpr int kTries = 3;
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+        QByteArray bytes;
+        bool tooLarge = false;
+        if (!readAll(file.get(), qsizetype(info.st_size), limit, bytes, tooLarge))
+            throw FileOpenError(path);
+        if (tooLarge)
+            throw FileTooLargeError(path, limit);
+        struct stat after;
+        if (::fstat(file.get(), &after) != 0)
+            throw FileOpenError(path);
+        if (sameVersion(info, after))
+            return bytes;
+        // Written to meanwhile: read the new version from its start.
+        info = after;
+        if (qsizetype(info.st_size) > limit)
+            throw FileTooLargeError(path, limit);
+        if (::lseek(file.get(), 0, SEEK_SET) != 0)
+            throw FileOpenError(path);
     }
-    void* map = ::mmap(nullptr, size_t(info.st_size), PROT_READ, MAP_PRIVATE, file.get(), 0);
-    if (map == MAP_FAILED)
-        throw FileOpenError(path);
-    mapped->map_ = map;
-    mapped->mapSize_ = qsizetype(info.st_size);
-    mapped->bytes_ = QByteArray::fromRawData(static_cast<const char*>(map), mapped->mapSize_);
-    return mapped;
+    throw ContentChangedError(path);
 }
 
-MappedContentFile::~MappedContentFile()
+struct OpenContentFile::Handle {
+    Descriptor file{-1};
+    struct stat opened {};
+    // A file that claims no size (those of /proc) is read whole instead.
+    QByteArray bytes;
+};
+
+std::shared_ptr<const OpenContentFile> OpenContentFile::open(const QString& path, qsizetype limit)
 {
-    if (map_)
-        ::munmap(map_, size_t(mapSize_));
+    auto handle = std::make_unique<Handle>();
+    handle->file = openContentFile(path, limit, handle->opened);
+    qsizetype size = qsizetype(handle->opened.st_size);
+    if (size == 0) {
+        handle->file = Descriptor(-1);
+        handle->bytes = readWholeContentFile(path, std::min(limit, kContentFileLimit));
+        size = handle->bytes.size();
+    }
+    return std::shared_ptr<const OpenContentFile>(new OpenContentFile(std::move(handle), path, size));
+}
+
+qsizetype OpenContentFile::read(qsizetype offset, char* into, qsizetype length) const
+{
+    length = std::max<qsizetype>(0, std::min(length, size_ - offset));
+    if (handle_->file.get() < 0) {
+        std::memcpy(into, handle_->bytes.constData() + offset, size_t(length));
+        return length;
+    }
+    qsizetype got = 0;
+    while (got < length) {
+        const ssize_t n = ::pread(handle_->file.get(), into + got, size_t(length - got), off_t(offset + got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw FileOpenError(path_);
+        if (n == 0)
+            break;  // cut short since it was opened: found out below
+        got += n;
+    }
+    // After the read, so that a write that came in while it ran is seen.
+    checkUnchanged();
+    return got;
+}
+
+void OpenContentFile::checkUnchanged() const
+{
+    if (handle_->file.get() < 0)
+        return;
+    struct stat now;
+    if (::fstat(handle_->file.get(), &now) != 0 || !sameVersion(handle_->opened, now))
+        throw ContentChangedError(path_);
 }
 
 #else
 
-std::shared_ptr<const MappedContentFile> MappedContentFile::open(const QString& path, qsizetype limit)
+struct OpenContentFile::Handle {
+    QByteArray bytes;
+};
+
+// Elsewhere the file is read whole when opened: the same answers, without
+// the saving in memory.
+std::shared_ptr<const OpenContentFile> OpenContentFile::open(const QString& path, qsizetype limit)
 {
-    std::shared_ptr<MappedContentFile> mapped(new MappedContentFile);
-    mapped->bytes_ = readWholeContentFile(path, limit);
-    return mapped;
+    auto handle = std::make_unique<Handle>();
+    handle->bytes = readWholeContentFile(path, limit);
+    const qsizetype size = handle->bytes.size();
+    return std::shared_ptr<const OpenContentFile>(new OpenContentFile(std::move(handle), path, size));
 }
 
-MappedContentFile::~MappedContentFile() = default;
+qsizetype OpenContentFile::read(qsizetype offset, char* into, qsizetype length) const
+{
+    length = std::max<qsizetype>(0, std::min(length, size_ - offset));
+    std::memcpy(into, handle_->bytes.constData() + offset, size_t(length));
+    return length;
+}
+
+void OpenContentFile::checkUnchanged() const
+{
+}
 
 QByteArray readWholeContentFile(const QString& path, qsizetype limit)
 {
@@ -230,6 +305,15 @@ QByteArray readWholeContentFile(const QString& path, qsizetype limit)
 }
 
 #endif
+
+OpenContentFile::OpenContentFile(std::unique_ptr<Handle> handle, QString path, qsizetype size)
+    : handle_(std::move(handle))
+    , path_(std::move(path))
+    , size_(size)
+{
+}
+
+OpenContentFile::~OpenContentFile() = default;
 
 namespace {
 

@@ -16,11 +16,10 @@ namespace platform {
 // size is a mistake or made to exhaust memory.
 constexpr qsizetype kContentFileLimit = qsizetype(64) << 20;
 
-// The most a mapped content file may hold. Its pages are the file's own, read
-// only when touched and dropped by the system whenever memory is short, so a
-// larger text index costs no memory of the program's; the limit still keeps
-// out a file made to exhaust the address space.
-constexpr qsizetype kMappedFileLimit = qsizetype(256) << 20;
+// The most a content file read in pieces may hold. Only the pieces a look-up
+// needs are read, so a larger text index costs no memory of the program's;
+// the limit still keeps out a file made to be scanned without end.
+constexpr qsizetype kStreamedFileLimit = qsizetype(256) << 20;
 
 // The whole of a file. The name is tried as written first, which needs no
 // look-up where the names match; only when that fails is it looked up
@@ -29,30 +28,45 @@ constexpr qsizetype kMappedFileLimit = qsizetype(256) << 20;
 // following links (a folder, FIFO, device or socket), and FileTooLargeError
 // when it holds more than limit bytes; neither blocks nor reads more than
 // limit + 1 bytes. The bytes have room for two more at their end (a text's
-// missing last CR LF) without growing.
+// missing last CR LF) without growing. A file written to while it is read is
+// read again, so the bytes are all of one version; one that keeps changing
+// gives ContentChangedError.
 QByteArray readWholeContentFile(const QString& path, qsizetype limit = kContentFileLimit);
 
-// A content file's bytes mapped read-only into memory: opening costs the
-// same whatever the size, and only the pages read are brought in. Refused
-// exactly as readWholeContentFile refuses (not a regular file, more than
-// limit bytes). The bytes are the file's as they were when mapped, as long
-// as nothing truncates the file meanwhile; content files are not written
-// while the program runs.
-class MappedContentFile {
+// A content file kept open and read in pieces as look-ups need them. It is
+// read, never mapped: an author may rewrite a file while the program runs,
+// and a mapping of a file cut short kills the process at the first page past
+// the new end, while one rewritten in place hands over new pages beside old
+// ones. Every piece read is checked against the file as it was opened, so no
+// bytes of a newer version are ever taken for the text read before: a file
+// changed since gives ContentChangedError. A file replaced by a new one (an
+// editor writing a copy and renaming it over) is no change: the file held
+// open is still the one the program started with.
+class OpenContentFile {
 public:
-    static std::shared_ptr<const MappedContentFile> open(const QString& path, qsizetype limit = kMappedFileLimit);
-    ~MappedContentFile();
-    MappedContentFile(const MappedContentFile&) = delete;
-    MappedContentFile& operator=(const MappedContentFile&) = delete;
+    // Refused exactly as readWholeContentFile refuses (not a regular file,
+    // more than limit bytes).
+    static std::shared_ptr<const OpenContentFile> open(const QString& path, qsizetype limit = kStreamedFileLimit);
+    ~OpenContentFile();
+    OpenContentFile(const OpenContentFile&) = delete;
+    OpenContentFile& operator=(const OpenContentFile&) = delete;
 
-    // The bytes, without copying; valid while this object lives.
-    const QByteArray& bytes() const { return bytes_; }
+    const QString& path() const { return path_; }
+    // Its size when opened.
+    qsizetype size() const { return size_; }
+
+    // Reads up to length bytes at offset into `into` and returns how many it
+    // read: fewer only at the file's end. Safe from several threads at once.
+    qsizetype read(qsizetype offset, char* into, qsizetype length) const;
+    // Throws ContentChangedError when the file no longer is as it was opened.
+    void checkUnchanged() const;
 
 private:
-    MappedContentFile() = default;
-    void* map_ = nullptr;
-    qsizetype mapSize_ = 0;
-    QByteArray bytes_;
+    struct Handle;
+    explicit OpenContentFile(std::unique_ptr<Handle> handle, QString path, qsizetype size);
+    std::unique_ptr<Handle> handle_;
+    QString path_;
+    qsizetype size_ = 0;
 };
 
 // Throws FileOpenError with the path as given when path, once its ".."

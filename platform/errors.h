@@ -39,6 +39,18 @@ public:
     explicit FileCreateError(const QString& path) : Error(QStringLiteral("Cannot create file ") + path) {}
 };
 
+// A content file that changed on disk after the program first read it: what
+// it holds now belongs to another version of the content than what was read
+// before, and the two must not be mixed.
+class ContentChangedError : public Error {
+public:
+    explicit ContentChangedError(const QString& path)
+        : Error(QStringLiteral("O arquivo %1 mudou no disco depois que o programa foi aberto. "
+                               "Feche o programa e abra-o de novo para ver o novo conteúdo").arg(path))
+    {
+    }
+};
+
 // A failure of the JPEG codec, with the library's own message text.
 class JpegError : public Error {
 public:

@@ -42,15 +42,18 @@ bool hasBracket(const QByteArray& text)
     return text.contains('[') || text.contains(']');
 }
 
+constexpr quint64 kHashBasis = 14695981039346656037ull;
+constexpr quint64 kHashPrime = 1099511628211ull;
+
 // A title's bytes hashed as the index keeps them: upper-cased by `fold`
 // when given (FNV-1a; titles are short).
 quint64 hashOfTitle(const char* p, qsizetype length, const std::array<char, 256>* fold)
 {
-    quint64 hash = 14695981039346656037ull;
+    quint64 hash = kHashBasis;
     for (qsizetype i = 0; i < length; ++i) {
         const unsigned char byte = static_cast<unsigned char>(p[i]);
         hash ^= static_cast<unsigned char>(fold ? (*fold)[byte] : char(byte));
-        hash *= 1099511628211ull;
+        hash *= kHashPrime;
     }
     return hash;
 }
@@ -84,6 +87,16 @@ qsizetype indexOfHeaderIgnoringCase(const QByteArray& text, const QByteArray& wa
     return -1;
 }
 
+// Bytes 0 to 32 go from both ends; bytes 128 and above stay.
+QByteArrayView trimmedView(const char* data, qsizetype begin, qsizetype end)
+{
+    while (begin < end && static_cast<unsigned char>(data[begin]) <= 32)
+        ++begin;
+    while (end > begin && static_cast<unsigned char>(data[end - 1]) <= 32)
+        --end;
+    return QByteArrayView(data + begin, end - begin);
+}
+
 }  // namespace
 
 // A title without brackets occurs as "[" + title + "]" at p exactly when the
@@ -93,40 +106,58 @@ qsizetype indexOfHeaderIgnoringCase(const QByteArray& text, const QByteArray& wa
 // key keeps the first occurrence, as a plain substring search would.
 // Each character is looked at once, however many sections there are; the
 // index holds positions in the text, not copies of its titles.
-SectionFile::HeaderIndex::HeaderIndex(const QByteArray& text, bool upperCase)
-    : upperCase_(upperCase)
+void SectionFile::HeaderIndex::add(const char* data, qsizetype length, qsizetype offset)
 {
-    const std::array<char, 256>* fold = upperCase ? &upperByteTable() : nullptr;
-    const char* const data = text.constData();
-    const char* const end = data + text.size();
-    const char* open = static_cast<const char*>(std::memchr(data, '[', size_t(text.size())));
-    while (open) {
-        const char* next = open + 1;
-        while (next != end && *next != '[' && *next != ']')
-            ++next;
-        if (next == end)
-            break;
-        if (*next == '[') {
-            open = next;
+    const std::array<char, 256>* fold = upperCase_ ? &upperByteTable() : nullptr;
+    qsizetype i = 0;
+    while (i < length) {
+        if (!open_) {
+            const void* bracket = std::memchr(data + i, '[', size_t(length - i));
+            if (!bracket)
+                return;
+            i = static_cast<const char*>(bracket) - data + 1;
+            open_ = true;
+            titleStart_ = offset + i;
+            hash_ = kHashBasis;
             continue;
         }
-        entries_.push_back({hashOfTitle(open + 1, next - open - 1, fold), open + 1 - data, next - open - 1});
-        open = static_cast<const char*>(std::memchr(next + 1, '[', size_t(end - next - 1)));
+        while (i < length && data[i] != '[' && data[i] != ']') {
+            const unsigned char byte = static_cast<unsigned char>(data[i]);
+            hash_ ^= static_cast<unsigned char>(fold ? (*fold)[byte] : char(byte));
+            hash_ *= kHashPrime;
+            ++i;
+        }
+        if (i == length)
+            return;
+        if (data[i] == ']') {
+            entries_.push_back({hash_, titleStart_, offset + i - titleStart_});
+            open_ = false;
+        } else {
+            // Another "[" first: the header can only start there.
+            titleStart_ = offset + i + 1;
+            hash_ = kHashBasis;
+        }
+        ++i;
     }
+}
+
+void SectionFile::HeaderIndex::finish()
+{
+    open_ = false;
     // By hash, and for one hash by position: the first match is the first occurrence.
     std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
         return a.hash != b.hash ? a.hash < b.hash : a.start < b.start;
     });
 }
 
-qsizetype SectionFile::HeaderIndex::find(const QByteArray& text, const QByteArray& wanted) const
+qsizetype SectionFile::HeaderIndex::find(const QByteArray& wanted, const TitleCheck& isTitleAt) const
 {
     const std::array<char, 256>* fold = upperCase_ ? &upperByteTable() : nullptr;
     const quint64 hash = hashOfTitle(wanted.constData(), wanted.size(), nullptr);
     auto entry = std::lower_bound(entries_.begin(), entries_.end(), hash,
                                   [](const Entry& e, quint64 h) { return e.hash < h; });
     for (; entry != entries_.end() && entry->hash == hash; ++entry) {
-        if (entry->length == wanted.size() && isTitle(text.constData() + entry->start, wanted, fold))
+        if (entry->length == wanted.size() && isTitleAt(entry->start, fold))
             return entry->start;
     }
     return -1;
@@ -160,15 +191,6 @@ TopicListReader::TopicListReader(QByteArray bytes)
     : bytes_(std::move(bytes))
     , end_(bytes_.size())
 {
-}
-
-TopicListReader TopicListReader::mapFile(const QString& path, qsizetype limit)
-{
-    TopicListReader reader;
-    reader.mapped_ = platform::MappedContentFile::open(path, limit);
-    reader.bytes_ = reader.mapped_->bytes();
-    reader.end_ = reader.bytes_.size();
-    return reader;
 }
 
 std::vector<TopicEntry> TopicListReader::next(size_t count)
@@ -213,12 +235,11 @@ SectionFile SectionFile::fromFile(const QString& path)
     return SectionFile(platform::readJoinedBytes(path));
 }
 
-SectionFile SectionFile::mapFile(const QString& path, qsizetype limit)
+SectionFile SectionFile::openFile(const QString& path, qsizetype limit, qsizetype pieceBytes)
 {
     SectionFile file;
-    file.mapped_ = platform::MappedContentFile::open(path, limit);
-    file.bytes_ = file.mapped_->bytes();
-    file.asWritten_ = true;
+    file.file_ = platform::OpenContentFile::open(path, limit);
+    file.pieceBytes_ = std::max<qsizetype>(pieceBytes, 1);
     file.nulFreeUpTo_ = 0;
     file.textEnd_ = -1;
     return file;
@@ -231,13 +252,11 @@ SectionFile SectionFile::fromJoinedBytes(QByteArray joinedBytes)
 
 const QByteArray& SectionFile::joinedBytes() const
 {
-    if (!asWritten_)
+    if (!file_)
         return bytes_;
     if (!joinedBytesReady_) {
-        const qsizetype joined = platform::lengthOfJoinedText(bytes_.constData(), bytes_.size());
-        // Written with CR LF throughout, the file's own bytes are the text.
-        joinedBytes_ = joined >= 0 ? QByteArray::fromRawData(bytes_.constData(), joined)
-                                   : platform::joinedFormOf(bytes_.constData(), bytes_.size());
+        const QByteArray text = readText(0, textEnd() < 0 ? file_->size() : textEnd());
+        joinedBytes_ = platform::joinedFormOf(text.constData(), text.size());
         joinedBytesReady_ = true;
     }
     return joinedBytes_;
@@ -261,59 +280,136 @@ const QByteArray& SectionFile::upperBytes() const
     return upperBytes_;
 }
 
-// Where the text ends within its first upTo bytes: at its first NUL, if one
-// comes before, or at upTo. Only the bytes not yet seen are looked at.
-qsizetype SectionFile::textEndBefore(qsizetype upTo) const
+SectionFile::HeaderIndex& SectionFile::headerIndex(bool ignoringCase) const
 {
-    if (textEnd_ >= 0)
-        return std::min(textEnd_, upTo);
-    if (upTo <= nulFreeUpTo_)
-        return upTo;
-    const char* const data = bytes_.constData();
-    if (const void* nul = std::memchr(data + nulFreeUpTo_, '\0', size_t(upTo - nulFreeUpTo_))) {
-        textEnd_ = static_cast<const char*>(nul) - data;
-        return textEnd_;
+    HeaderIndex& index = ignoringCase ? upperHeaders_ : exactHeaders_;
+    bool& ready = ignoringCase ? upperHeadersReady_ : exactHeadersReady_;
+    if (!ready) {
+        index = HeaderIndex(ignoringCase);
+        if (file_) {
+            for (qsizetype at = 0;; at += pieceBytes_) {
+                const QByteArray piece = readText(at, pieceBytes_);
+                index.add(piece.constData(), piece.size(), at);
+                if (piece.size() < pieceBytes_)
+                    break;
+            }
+        } else {
+            index.add(bytes_.constData(), bytes_.size(), 0);
+        }
+        index.finish();
+        ready = true;
     }
-    nulFreeUpTo_ = upTo;
-    if (upTo == bytes_.size())
-        textEnd_ = upTo;
-    return upTo;
+    return index;
 }
 
-// The position in bytes_ just after the header's "]", or -1 when the header
-// does not occur in the text. wanted is the title encoded, upper-cased when
-// ignoring case, without CR, LF or NUL when the bytes are as written (a
-// header never spans a break, so it lies in the file as in the joined text).
-qsizetype SectionFile::headerEnd(const QByteArray& wanted, bool ignoringCase) const
+// ---- A file read in pieces ------------------------------------------------------
+
+// `length` bytes of the text from `at` (fewer at its end), the text ending at
+// its first NUL. Every byte before `at` is looked at for a NUL first, so the
+// text's end is always known up to where it has been read.
+QByteArray SectionFile::readText(qsizetype at, qsizetype length) const
+{
+    while (textEnd_ < 0 && nulFreeUpTo_ < at)
+        readText(nulFreeUpTo_, std::min(pieceBytes_, at - nulFreeUpTo_));
+    if (textEnd_ >= 0)
+        length = std::min(length, textEnd_ - at);
+    if (length <= 0)
+        return QByteArray();
+    QByteArray bytes(length, Qt::Uninitialized);
+    bytes.truncate(file_->read(at, bytes.data(), length));
+    if (textEnd_ < 0) {
+        const qsizetype unseen = std::clamp<qsizetype>(nulFreeUpTo_ - at, 0, bytes.size());
+        if (const void* nul = std::memchr(bytes.constData() + unseen, '\0', size_t(bytes.size() - unseen))) {
+            textEnd_ = at + (static_cast<const char*>(nul) - bytes.constData());
+            bytes.truncate(textEnd_ - at);
+        } else {
+            nulFreeUpTo_ = std::max(nulFreeUpTo_, at + bytes.size());
+            if (nulFreeUpTo_ >= file_->size())
+                textEnd_ = file_->size();
+        }
+    }
+    return bytes;
+}
+
+qsizetype SectionFile::textEnd() const
+{
+    while (textEnd_ < 0)
+        readText(nulFreeUpTo_, pieceBytes_);
+    return textEnd_;
+}
+
+// Where `pattern` first occurs in the text, upper-cased when ignoring case;
+// -1 when nowhere. Pieces overlap by all of the pattern but a byte, so an
+// occurrence across two pieces is seen whole in one of them.
+qsizetype SectionFile::searchFile(const QByteArray& pattern, bool ignoringCase) const
+{
+    const qsizetype overlap = pattern.size() - 1;
+    for (qsizetype at = 0;; at += pieceBytes_) {
+        QByteArray piece = readText(at, pieceBytes_ + overlap);
+        if (ignoringCase)
+            piece = upperCased(std::move(piece));
+        const qsizetype found = piece.indexOf(pattern);
+        if (found >= 0)
+            return at + found;
+        if (piece.size() < pieceBytes_ + overlap)
+            return -1;
+    }
+}
+
+// The position just after the header's "]", or -1 when the header does not
+// occur in the text. wanted is the title encoded, upper-cased when ignoring
+// case, without CR, LF or NUL (a header never spans a break, so it lies in
+// the file as in the joined text).
+qsizetype SectionFile::headerEndInFile(const QByteArray& wanted, bool ignoringCase) const
 {
     const QByteArray header = '[' + wanted + ']';
-    const auto inText = [this, &header](qsizetype at) {
-        return at >= 0 && textEndBefore(at + header.size()) == at + header.size() ? at + header.size() : -1;
-    };
-
+    const auto after = [&header](qsizetype at) { return at < 0 ? -1 : at + header.size(); };
     if (hasBracket(wanted)) {
         // Such a title may overlap other headers; only the plain search says
         // where it first occurs.
-        return inText((ignoringCase ? upperBytes() : bytes_).indexOf(header));
+        return after(searchFile(header, ignoringCase));
     }
-
-    HeaderIndex& index = ignoringCase ? upperHeaders_ : exactHeaders_;
-    bool& ready = ignoringCase ? upperHeadersReady_ : exactHeadersReady_;
-    if (!ready && searchedWithoutIndex_ < bytes_.size()) {
+    const bool ready = ignoringCase ? upperHeadersReady_ : exactHeadersReady_;
+    if (!ready && searchedWithoutIndex_ < file_->size()) {
         // Until look-ups have read as much as the index would, each searches
         // for its header: the first occurrence, as the index would find it.
-        const qsizetype at = ignoringCase ? indexOfHeaderIgnoringCase(bytes_, wanted) : bytes_.indexOf(header);
-        searchedWithoutIndex_ += at < 0 ? bytes_.size() : at + header.size();
-        return inText(at);
+        const qsizetype at = searchFile(header, ignoringCase);
+        searchedWithoutIndex_ += at < 0 ? file_->size() : at + header.size();
+        return after(at);
     }
-    if (!ready) {
-        const QByteArray text = asWritten_ ? QByteArray::fromRawData(bytes_.constData(), textEndBefore(bytes_.size())) : bytes_;
-        index = HeaderIndex(text, ignoringCase);
-        ready = true;
-    }
-    const qsizetype found = index.find(bytes_, wanted);
+    const qsizetype found = headerIndex(ignoringCase).find(wanted, [&](qsizetype start, const std::array<char, 256>* fold) {
+        const QByteArray title = readText(start, wanted.size());
+        return title.size() == wanted.size() && isTitle(title.constData(), wanted, fold);
+    });
     return found < 0 ? -1 : found + wanted.size() + 1;
 }
+
+SectionFile::Found SectionFile::findInFile(const QByteArray& wanted, bool ignoringCase) const
+{
+    const qsizetype start = headerEndInFile(wanted, ignoringCase);
+    if (start < 0)
+        return Found();
+    Found found;
+    found.start = start;
+    // The body runs to the next "[", or to the text's end.
+    for (qsizetype at = start;; at += pieceBytes_) {
+        const QByteArray piece = readText(at, pieceBytes_);
+        const qsizetype bracket = piece.indexOf('[');
+        if (bracket >= 0) {
+            found.asWritten += piece.left(bracket);
+            found.end = at + bracket;
+            return found;
+        }
+        found.asWritten += piece;
+        if (piece.size() < pieceBytes_) {
+            found.end = at + piece.size();
+            found.runsToTextEnd = true;
+            return found;
+        }
+    }
+}
+
+// ---- Look-ups -----------------------------------------------------------------------
 
 SectionFile::Found SectionFile::find(const QString& title, bool ignoringCase) const
 {
@@ -326,22 +422,41 @@ SectionFile::Found SectionFile::find(const QString& title, bool ignoringCase) co
     if (ignoringCase)
         wanted = upperCased(std::move(wanted));
 
-    if (asWritten_ && (wanted.contains('\r') || wanted.contains('\n') || wanted.contains('\0'))) {
+    if (file_) {
         // Only the joined text says where a title with breaks occurs.
-        const QByteArray& text = joinedBytes();
-        const QByteArray header = '[' + wanted + ']';
-        const qsizetype at = (ignoringCase ? upperCased(text) : text).indexOf(header);
-        if (at < 0)
-            return Found();
-        const qsizetype next = text.indexOf('[', at + header.size());
-        return Found{&text, at + header.size(), next < 0 ? text.size() : next, false};
+        if (wanted.contains('\r') || wanted.contains('\n') || wanted.contains('\0'))
+            return SectionFile::fromJoinedBytes(joinedBytes()).findInJoined(wanted, ignoringCase, true);
+        return findInFile(wanted, ignoringCase);
     }
+    return findInJoined(wanted, ignoringCase, false);
+}
 
-    const qsizetype start = headerEnd(wanted, ignoringCase);
-    if (start < 0)
+// The look-up over the joined text in memory; with `copyBody`, the body's
+// bytes go along, for a text that will not outlive the look-up.
+SectionFile::Found SectionFile::findInJoined(const QByteArray& wanted, bool ignoringCase, bool copyBody) const
+{
+    const QByteArray header = '[' + wanted + ']';
+    qsizetype at;
+    if (hasBracket(wanted)) {
+        at = (ignoringCase ? upperBytes() : bytes_).indexOf(header);
+    } else if (!(ignoringCase ? upperHeadersReady_ : exactHeadersReady_) && searchedWithoutIndex_ < bytes_.size()) {
+        at = ignoringCase ? indexOfHeaderIgnoringCase(bytes_, wanted) : bytes_.indexOf(header);
+        searchedWithoutIndex_ += at < 0 ? bytes_.size() : at + header.size();
+    } else {
+        const qsizetype title = headerIndex(ignoringCase).find(wanted, [this, &wanted](qsizetype start, const std::array<char, 256>* fold) {
+            return isTitle(bytes_.constData() + start, wanted, fold);
+        });
+        at = title < 0 ? -1 : title - 1;
+    }
+    if (at < 0)
         return Found();
-    const qsizetype next = bytes_.indexOf('[', start);
-    return Found{&bytes_, start, textEndBefore(next < 0 ? bytes_.size() : next), asWritten_};
+    Found found;
+    found.start = at + header.size();
+    const qsizetype next = bytes_.indexOf('[', found.start);
+    found.end = next < 0 ? bytes_.size() : next;
+    if (copyBody)
+        found.asWritten = bytes_.mid(found.start, found.end - found.start);
+    return found;
 }
 
 namespace {
@@ -380,25 +495,21 @@ QByteArray SectionFile::bodyBytes(const QString& title, bool ignoringCase) const
     const Found found = find(title, ignoringCase);
     if (found.start < 0)
         return QByteArray();
-    const char* const data = found.text->constData();
-    if (!found.asWritten)
-        return QByteArray(data + found.start, found.end - found.start);
-    return joinedBody(data + found.start, data + found.end, found.end == textEndBefore(found.text->size()));
+    if (!file_)
+        return bytes_.mid(found.start, found.end - found.start);
+    const QByteArray& body = found.asWritten;
+    return joinedBody(body.constData(), body.constData() + body.size(), found.runsToTextEnd);
 }
 
 QByteArrayView SectionFile::trimmedBodyView(const QString& title, bool ignoringCase) const
 {
-    const Found found = find(title, ignoringCase);
+    Found found = find(title, ignoringCase);
     if (found.start < 0)
         return QByteArrayView();
-    const char* const data = found.text->constData();
-    qsizetype begin = found.start;
-    qsizetype end = found.end;
-    while (begin < end && static_cast<unsigned char>(data[begin]) <= 32)
-        ++begin;
-    while (end > begin && static_cast<unsigned char>(data[end - 1]) <= 32)
-        --end;
-    return QByteArrayView(data + begin, end - begin);
+    if (!file_)
+        return trimmedView(bytes_.constData(), found.start, found.end);
+    lastBody_ = std::move(found.asWritten);
+    return trimmedView(lastBody_.constData(), 0, lastBody_.size());
 }
 
 QString SectionFile::body(const QString& title) const
@@ -413,15 +524,11 @@ QString SectionFile::bodyIgnoringCase(const QString& title) const
 
 qsizetype SectionFile::bodyStart(const QString& title, bool ignoringCase) const
 {
-    const Found found = find(title, ignoringCase);
-    if (found.start < 0 || !found.asWritten)
-        return found.start;
-    // Positions in the file are those of the joined text only when the file
-    // is in that form already.
-    const QByteArray& joined = joinedBytes();
-    if (joined.constData() == bytes_.constData())
-        return found.start;
-    return SectionFile::fromJoinedBytes(joined).bodyStart(title, ignoringCase);
+    // Positions in a file as written are those of the joined text only when
+    // the file is in that form already; the joined text answers either way.
+    if (file_)
+        return SectionFile::fromJoinedBytes(joinedBytes()).bodyStart(title, ignoringCase);
+    return find(title, ignoringCase).start;
 }
 
 SectionFile::Range SectionFile::bodyRange(const QString& title) const
@@ -432,6 +539,145 @@ SectionFile::Range SectionFile::bodyRange(const QString& title) const
     const QByteArray& joined = joinedBytes();
     const qsizetype next = joined.indexOf('[', start);
     return Range{start, (next < 0 ? joined.size() : next) - start};
+}
+
+std::vector<QByteArray> SectionFile::titlesWithTrimmedBody(QByteArrayView trimmedBody) const
+{
+    if (file_)
+        return SectionFile::fromJoinedBytes(joinedBytes()).titlesWithTrimmedBody(trimmedBody);
+    // Every header as the index sees them, each with the body after it.
+    std::vector<std::pair<qsizetype, qsizetype>> matching;  // title start, length
+    const char* const data = bytes_.constData();
+    const qsizetype size = bytes_.size();
+    for (qsizetype open = bytes_.indexOf('['); open >= 0;) {
+        qsizetype close = open + 1;
+        while (close < size && data[close] != '[' && data[close] != ']')
+            ++close;
+        if (close == size)
+            break;
+        if (data[close] == '[') {
+            open = close;
+            continue;
+        }
+        const qsizetype next = bytes_.indexOf('[', close + 1);
+        if (trimmedView(data, close + 1, next < 0 ? size : next) == trimmedBody)
+            matching.push_back({open + 1, close - open - 1});
+        open = next;
+    }
+    // Of those, the ones a look-up finds: each the first header of its title.
+    // Content has one or two such sections, which a search of the text
+    // before them settles; many are settled by the index at once.
+    constexpr size_t kSearchesBeforeIndexing = 8;
+    std::vector<QByteArray> titles;
+    for (const auto& [start, length] : matching) {
+        const QByteArray title = upperCased(bytes_.mid(start, length));
+        const qsizetype first = matching.size() <= kSearchesBeforeIndexing
+            ? indexOfHeaderIgnoringCase(bytes_, title) + 1
+            : headerIndex(true).find(title, [this, &title](qsizetype at, const std::array<char, 256>* fold) {
+                  return isTitle(bytes_.constData() + at, title, fold);
+              });
+        if (first == start)
+            titles.push_back(title);
+    }
+    return titles;
+}
+
+// ---- The topic list as a whole --------------------------------------------------
+
+namespace {
+
+// Calls `take` with each topic line of the list's text (not empty, not a
+// comment), "*" and all, in order, until it returns false.
+template <typename Take>
+void forEachTopicLine(const char* data, qsizetype end, Take take)
+{
+    for (qsizetype at = 0; at < end;) {
+        qsizetype lineEnd = at;
+        while (lineEnd < end && data[lineEnd] != '\r' && data[lineEnd] != '\n')
+            ++lineEnd;
+        if (lineEnd > at && data[at] != ';' && !take(at, lineEnd))
+            return;
+        at = lineEnd + 1;
+    }
+}
+
+// The title of a topic line's bytes: its "*" taken off.
+QByteArrayView titleOfLine(const char* data, qsizetype begin, qsizetype end)
+{
+    if (data[begin] == '*')
+        ++begin;
+    return QByteArrayView(data + begin, end - begin);
+}
+
+}  // namespace
+
+bool CutAfterTopics(QByteArray& topicList, int count)
+{
+    // More topics than `count` take at least two bytes each but the last.
+    if (topicList.size() <= 2 * qsizetype(count))
+        return false;
+    const qsizetype nul = topicList.indexOf('\0');
+    int topics = 0;
+    qsizetype keptEnd = 0;
+    bool more = false;
+    forEachTopicLine(topicList.constData(), nul < 0 ? topicList.size() : nul, [&](qsizetype, qsizetype lineEnd) {
+        if (topics == count) {
+            more = true;
+            return false;
+        }
+        ++topics;
+        keptEnd = lineEnd;
+        return true;
+    });
+    if (more)
+        topicList.truncate(keptEnd);
+    return more;
+}
+
+TopicListSummary SummarizeTopicList(const QByteArray& topicList, const SectionFile& pictureLists)
+{
+    TopicListSummary summary;
+    const char* const data = topicList.constData();
+    const qsizetype end = topicList.indexOf('\0') < 0 ? topicList.size() : topicList.indexOf('\0');
+
+    // The last topic: the last run of bytes between breaks that is a topic line.
+    for (qsizetype lineEnd = end; lineEnd > 0;) {
+        qsizetype begin = lineEnd;
+        while (begin > 0 && data[begin - 1] != '\r' && data[begin - 1] != '\n')
+            --begin;
+        if (begin < lineEnd && data[begin] != ';') {
+            summary.lastTitle = platform::ansi::decode(titleOfLine(data, begin, lineEnd).toByteArray());
+            break;
+        }
+        lineEnd = begin - 1;
+    }
+
+    // Titles without brackets are compared with those of the "*" lists;
+    // a title with brackets is looked up, since its header may overlap others.
+    const std::vector<QByteArray> listing = pictureLists.titlesWithTrimmedBody("*");
+    const QByteArrayView text(data, end);
+    if (listing.empty() && !text.contains('[') && !text.contains(']'))
+        return summary;
+    const std::array<char, 256>& fold = upperByteTable();
+    int topic = 0;
+    forEachTopicLine(data, end, [&](qsizetype begin, qsizetype lineEnd) {
+        const QByteArrayView title = titleOfLine(data, begin, lineEnd);
+        bool lists = false;
+        if (title.contains('[') || title.contains(']')) {
+            lists = pictureLists.trimmedBodyView(platform::ansi::decode(title.toByteArray()), true) == "*";
+        } else {
+            lists = std::any_of(listing.begin(), listing.end(), [&](const QByteArray& wanted) {
+                return wanted.size() == title.size() && isTitle(title.data(), wanted, &fold);
+            });
+        }
+        if (lists) {
+            summary.firstListingFolder = topic;
+            return false;
+        }
+        ++topic;
+        return true;
+    });
+    return summary;
 }
 
 QStringList PictureNamesOfBody(const QString& body, const QString& imageFolder)

@@ -17,6 +17,8 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -42,16 +44,12 @@ class TopicListReader {
 public:
     TopicListReader() = default;
     explicit TopicListReader(QByteArray bytes);
-    // The file mapped, not read: only the pages of the topics taken are
-    // brought in. Refused as platform::readWholeContentFile(path, limit) refuses.
-    static TopicListReader mapFile(const QString& path, qsizetype limit);
 
     // The next topics, `count` of them or as many as are left.
     std::vector<TopicEntry> next(size_t count);
     bool atEnd() const { return at_ >= end_; }
 
 private:
-    std::shared_ptr<const platform::MappedContentFile> mapped_;
     QByteArray bytes_;
     qsizetype end_ = 0;  // where the text ends: the bytes' end, or a NUL once met
     qsizetype at_ = 0;   // where the next line starts
@@ -69,19 +67,22 @@ public:
     // splitting the file into lines and joining them again. Throws
     // platform::FileOpenError when the file cannot be opened.
     static SectionFile fromFile(const QString& path);
-    // The same again over the file mapped rather than read (up to
-    // platform::kMappedFileLimit bytes): opening costs nothing whatever the
-    // size, and a look-up reads only as far as it must; a body is brought to
-    // the joined form when it is looked up.
-    static SectionFile mapFile(const QString& path, qsizetype limit = platform::kMappedFileLimit);
+    // The same again over the file kept open and read in pieces (up to
+    // platform::kStreamedFileLimit bytes), never held whole in memory:
+    // opening costs nothing whatever the size, a look-up reads only as far
+    // as it must, and what is kept is an index of the headers. A look-up
+    // made once the file has changed on disk throws
+    // platform::ContentChangedError rather than mix two versions of it.
+    // `pieceBytes` is the size of the pieces read (small in tests, to cross
+    // every boundary between pieces).
+    static SectionFile openFile(const QString& path, qsizetype limit = platform::kStreamedFileLimit,
+                                qsizetype pieceBytes = 64 * 1024);
     // Over text already joined, as joinedBytes() gives it.
     static SectionFile fromJoinedBytes(QByteArray joinedBytes);
 
     // The whole text as Windows-1252 bytes, every line ending with CR LF.
-    // For a mapped file these may be the file's own bytes, which live as long
-    // as storage() (held by this object and its copies).
+    // A file read in pieces is read whole for this, once.
     const QByteArray& joinedBytes() const;
-    std::shared_ptr<const void> storage() const { return mapped_; }
 
     // The whole text, every line ending with CR LF.
     const QString& joined() const;
@@ -98,8 +99,16 @@ public:
     QByteArray bodyBytes(const QString& title, bool ignoringCase) const;
     // That body without the bytes up to space at either end, seen in place
     // rather than copied (its inner breaks as stored); valid while this
-    // object lives. Enough to tell a blank body or a given word.
+    // object lives, or for a file read in pieces until its next look-up.
+    // Enough to tell a blank body or a given word.
     QByteArrayView trimmedBodyView(const QString& title, bool ignoringCase) const;
+
+    // The titles, upper-cased, whose body ignoring case (the one
+    // bodyIgnoringCase finds) is `trimmedBody` once trimmed; titles with
+    // brackets left out. Each title once, in the order of their headers.
+    //   "[A]\r\n * \r\n[b]\r\nx\r\n[a]\r\n*\r\n[C]*" , "*" -> [A, C]
+    //   ("[a]" is A's second header, which no look-up finds)
+    std::vector<QByteArray> titlesWithTrimmedBody(QByteArrayView trimmedBody) const;
 
     // Where body(title) lies in joinedBytes(): start and length; (-1, 0)
     // when the header does not occur.
@@ -118,14 +127,22 @@ private:
     // occurrence of each key is kept. Built when look-ups have read as much
     // as the index would, so that a start-up that looks up every topic scans
     // the file once, not once per topic, while one that looks up a few near
-    // the start reads no further than they are.
+    // the start reads no further than they are. It is fed the text a piece
+    // at a time, in order, so a file need not be in memory to be indexed.
     class HeaderIndex {
     public:
         HeaderIndex() = default;
-        HeaderIndex(const QByteArray& text, bool upperCase);
-        // Where in `text` the title of the first header keyed `wanted`
-        // (upper-cased for an upper-case index) starts; -1 when none.
-        qsizetype find(const QByteArray& text, const QByteArray& wanted) const;
+        explicit HeaderIndex(bool upperCase) : upperCase_(upperCase) {}
+        // The headers of the text's next piece, which starts at `offset`.
+        void add(const char* data, qsizetype length, qsizetype offset);
+        // After the last piece: a header still open at the end is none.
+        void finish();
+        // Where the title of the first header keyed `wanted` (upper-cased
+        // for an upper-case index) starts; -1 when none. isTitleAt(start,
+        // fold) tells whether the text at start, folded by `fold` when
+        // given, is `wanted`: the index keeps hashes, not titles.
+        using TitleCheck = std::function<bool(qsizetype start, const std::array<char, 256>* fold)>;
+        qsizetype find(const QByteArray& wanted, const TitleCheck& isTitleAt) const;
 
     private:
         struct Entry {
@@ -135,33 +152,48 @@ private:
         };
         std::vector<Entry> entries_;  // by hash, then by position
         bool upperCase_ = false;
+        // A header whose title runs on past the piece fed last.
+        bool open_ = false;
+        qsizetype titleStart_ = 0;
+        quint64 hash_ = 0;
     };
 
-    // A body found: its range in *text, and whether it is still as written.
+    // A body found: its range in the text, and for a file read in pieces
+    // its bytes as written and whether it runs to the text's end.
     struct Found {
-        const QByteArray* text = nullptr;
         qsizetype start = -1;
         qsizetype end = -1;
-        bool asWritten = false;
+        QByteArray asWritten;
+        bool runsToTextEnd = false;
     };
 
     explicit SectionFile(QByteArray joinedBytes);
     Found find(const QString& title, bool ignoringCase) const;
-    qsizetype headerEnd(const QByteArray& wanted, bool ignoringCase) const;
-    qsizetype textEndBefore(qsizetype upTo) const;
+    Found findInJoined(const QByteArray& wanted, bool ignoringCase, bool copyBody) const;
     const QByteArray& upperBytes() const;
+    HeaderIndex& headerIndex(bool ignoringCase) const;
+
+    // The same over a file read in pieces, as written.
+    Found findInFile(const QByteArray& wanted, bool ignoringCase) const;
+    qsizetype headerEndInFile(const QByteArray& wanted, bool ignoringCase) const;
+    qsizetype searchFile(const QByteArray& pattern, bool ignoringCase) const;
+    QByteArray readText(qsizetype at, qsizetype length) const;
+    qsizetype textEnd() const;
 
     // Kept as Windows-1252 bytes: a large "textos.txt" costs half the memory,
-    // and so half the start-up time, of the decoded text. For a mapped file,
-    // the file's bytes as written: its breaks may be other than CR LF and a
-    // NUL ends its text.
+    // and so half the start-up time, of the decoded text. In the joined
+    // form, unless the text is a file read in pieces.
     QByteArray bytes_;
-    std::shared_ptr<const platform::MappedContentFile> mapped_;
-    bool asWritten_ = false;
-    // As written: no NUL lies before nulFreeUpTo_; textEnd_ is the first NUL
-    // (or the size) once known, -1 before.
+    // A file read in pieces: its bytes as written, so its breaks may be
+    // other than CR LF and a NUL ends its text.
+    std::shared_ptr<const platform::OpenContentFile> file_;
+    qsizetype pieceBytes_ = 0;
+    // No NUL lies before nulFreeUpTo_; textEnd_ is the first NUL (or the
+    // file's end) once known, -1 before.
     mutable qsizetype nulFreeUpTo_ = 0;
     mutable qsizetype textEnd_ = -1;
+    // The last body looked up in a file read in pieces, for trimmedBodyView.
+    mutable QByteArray lastBody_;
     // Bytes read by look-ups made without the index.
     mutable qsizetype searchedWithoutIndex_ = 0;
     mutable HeaderIndex exactHeaders_;
@@ -176,6 +208,31 @@ private:
     mutable QString joined_;
     mutable bool joinedReady_ = false;
 };
+
+// The most topics a list may have. Tens of thousands make a long tree; a list
+// many times longer is a mistake or made to exhaust memory, and the tree
+// gets only its first kTopicLimit topics.
+constexpr int kTopicLimit = 100000;
+
+// Cuts a topic list's bytes after its first `count` topics (its lines that
+// are topics: not blank, not comments); true when there were more.
+//   "a\r\n;x\r\nb\r\nc\r\n", 2 -> "a\r\n;x\r\nb", true      "a\r\nb\r\n;x\r\n", 2 -> unchanged, false
+bool CutAfterTopics(QByteArray& topicList, int count);
+
+// What making the tree from a topic list leaves behind that a later step
+// can see, found from the list's bytes and the picture lists without
+// looking every topic up: the nodes of a long list are made after the
+// window is first painted, but the program must be as if all were made at
+// the start.
+struct TopicListSummary {
+    // The last topic's title: its pictures are the ones looked up last.
+    std::optional<QString> lastTitle;
+    // The first topic (counting topics, not lines, from 0) whose picture
+    // list is "*": looking it up lists the image folder, which may fail and
+    // makes that folder the current one; -1 when none.
+    int firstListingFolder = -1;
+};
+TopicListSummary SummarizeTopicList(const QByteArray& topicList, const SectionFile& pictureLists);
 
 // The picture names that an "imagens.txt" body stands for, once trimmed: its
 // lines, unchanged, or for "*" the "*.jpg" files of imageFolder (see

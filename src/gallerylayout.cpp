@@ -69,3 +69,14 @@ int NeighbourThumbnail(const std::vector<ThumbnailSpot>& spots, int current, Thu
     }
     return best;
 }
+
+int GalleryPageWidth(QSize extent, QSize room, int barExtent)
+{
+    // A horizontal bar takes height, which may make a vertical one needed,
+    // and a vertical bar takes width, which may make a horizontal one needed.
+    bool vertical = extent.height() > room.height();
+    const bool horizontal = extent.width() > room.width() - (vertical ? barExtent : 0);
+    if (horizontal)
+        vertical = extent.height() > room.height() - barExtent;
+    return std::max(extent.width(), room.width() - (vertical ? barExtent : 0));
+}

@@ -29,3 +29,13 @@ std::vector<ThumbnailSpot> LayoutThumbnails(const std::vector<QSize>& sizes, int
 //   from 2, RowBelow -> 4 (the last of the shorter row); from 0, Previous -> 0
 enum class ThumbnailStep { Previous, Next, RowAbove, RowBelow };
 int NeighbourThumbnail(const std::vector<ThumbnailSpot>& spots, int current, ThumbnailStep step);
+
+// How wide the gallery's page is made in a scroll box that has `room` for
+// its page without scroll bars, when the thumbnails reach `extent` (right and
+// bottom edges) and a scroll bar is `barExtent` thick: the width left once
+// the bars the page needs are shown, or the thumbnails' width where that is
+// more. So only a thumbnail wider than the pane brings a horizontal bar.
+//   extent (380,300), room (447,351), bar 14 -> 447   (no bar needed)
+//   extent (380,900), room (447,351), bar 14 -> 433   (the vertical bar's room)
+//   extent (500,300), room (447,351), bar 14 -> 500   (wider than the pane)
+int GalleryPageWidth(QSize extent, QSize room, int barExtent);

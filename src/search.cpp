@@ -3,6 +3,9 @@
 #include "ansi.h"
 #include "content.h"
 #include "contentfiles.h"
+#include "htmlentities.h"
+#include "textfile.h"
+#include "vestro_uteis.h"
 
 #include <QSet>
 #include <algorithm>
@@ -95,43 +98,9 @@ qsizetype findIgnoringCase(const char* s, qsizetype n, qsizetype from, std::stri
     return n;
 }
 
-struct NamedEntity {
-    const char* name;
-    char16_t code;
-};
-
-// The Latin-1 entities in code order from 160, then the others HTML texts use.
-const char* const kLatin1Entities[96] = {
-    "nbsp", "iexcl", "cent", "pound", "curren", "yen", "brvbar", "sect", "uml", "copy", "ordf", "laquo", "not", "shy",
-    "reg", "macr", "deg", "plusmn", "sup2", "sup3", "acute", "micro", "para", "middot", "cedil", "sup1", "ordm",
-    "raquo", "frac14", "frac12", "frac34", "iquest", "Agrave", "Aacute", "Acirc", "Atilde", "Auml", "Aring", "AElig",
-    "Ccedil", "Egrave", "Eacute", "Ecirc", "Euml", "Igrave", "Iacute", "Icirc", "Iuml", "ETH", "Ntilde", "Ograve",
-    "Oacute", "Ocirc", "Otilde", "Ouml", "times", "Oslash", "Ugrave", "Uacute", "Ucirc", "Uuml", "Yacute", "THORN",
-    "szlig", "agrave", "aacute", "acirc", "atilde", "auml", "aring", "aelig", "ccedil", "egrave", "eacute", "ecirc",
-    "euml", "igrave", "iacute", "icirc", "iuml", "eth", "ntilde", "ograve", "oacute", "ocirc", "otilde", "ouml",
-    "divide", "oslash", "ugrave", "uacute", "ucirc", "uuml", "yacute", "thorn", "yuml"};
-const NamedEntity kOtherEntities[] = {
-    {"quot", 34}, {"amp", 38}, {"apos", 39}, {"lt", 60}, {"gt", 62}, {"OElig", 0x152}, {"oelig", 0x153},
-    {"Scaron", 0x160}, {"scaron", 0x161}, {"Yuml", 0x178}, {"fnof", 0x192}, {"circ", 0x2C6}, {"tilde", 0x2DC},
-    {"ndash", 0x2013}, {"mdash", 0x2014}, {"lsquo", 0x2018}, {"rsquo", 0x2019}, {"sbquo", 0x201A},
-    {"ldquo", 0x201C}, {"rdquo", 0x201D}, {"bdquo", 0x201E}, {"dagger", 0x2020}, {"Dagger", 0x2021},
-    {"bull", 0x2022}, {"hellip", 0x2026}, {"permil", 0x2030}, {"lsaquo", 0x2039}, {"rsaquo", 0x203A},
-    {"euro", 0x20AC}, {"trade", 0x2122}};
-
-// The code of a named entity; 0 for a name HTML does not know.
-char32_t entityCode(std::string_view name)
-{
-    for (int i = 0; i < 96; ++i)
-        if (name == kLatin1Entities[i])
-            return char32_t(160 + i);
-    for (const NamedEntity& entity : kOtherEntities)
-        if (name == entity.name)
-            return entity.code;
-    return 0;
-}
-
-// The entity at s[at] ("&..."): its character's byte and the entity's length;
-// a length of 0 when it is no entity, which then stands as written.
+// The character reference at s[at] ("&..."), read as the HTML view reads
+// it: its character's byte and the reference's length; a length of 0 when
+// it is none, and stands as written.
 struct Entity {
     char byte = 0;
     qsizetype length = 0;
@@ -139,94 +108,36 @@ struct Entity {
 
 Entity entityAt(const char* s, qsizetype n, qsizetype at)
 {
-    qsizetype i = at + 1;
-    char32_t code = 0;
-    if (i < n && s[i] == '#') {
-        ++i;
-        const bool hex = i < n && (s[i] == 'x' || s[i] == 'X');
-        if (hex)
-            ++i;
-        const qsizetype digits = i;
-        while (i < n && i - digits < 8 && (hex ? isxdigit(static_cast<unsigned char>(s[i])) : isdigit(static_cast<unsigned char>(s[i])))) {
-            code = code * (hex ? 16 : 10) + char32_t(isdigit(static_cast<unsigned char>(s[i])) ? s[i] - '0' : lowerAscii(s[i]) - 'a' + 10);
-            ++i;
-        }
-        if (i == digits)
-            return Entity();
-    } else {
-        const qsizetype nameStart = i;
-        while (i < n && i - nameStart < 10 && isAsciiAlnum(s[i]))
-            ++i;
-        code = entityCode(std::string_view(s + nameStart, size_t(i - nameStart)));
-        if (code == 0)
-            return Entity();
-    }
-    // The closing ";" may be left out, as browsers allow.
-    if (i < n && s[i] == ';')
-        ++i;
-    char byte = '?';
-    if (code == 0 || code > 0xFFFF)
-        byte = ' ';
-    else
-        byte = platform::ansi::encode(QString(QChar(char16_t(code)))).at(0);
-    return Entity{byte, i - at};
+    const platform::HtmlEntity entity = platform::htmlEntityAt(s, n, at);
+    if (entity.length == 0)
+        return Entity();
+    if (entity.code > 0xFFFF)
+        return Entity{' ', entity.length};
+    return Entity{platform::ansi::encode(QString(QChar(char16_t(entity.code)))).at(0), entity.length};
 }
 
 // ---- Documents ----------------------------------------------------------------------
 
-bool startsWithKey(const char* line, qsizetype length, std::string_view key)
-{
-    if (length <= qsizetype(key.size()) || line[key.size()] != '=')
-        return false;
-    for (size_t i = 0; i < key.size(); ++i)
-        if (lowerAscii(line[i]) != key[i])
-            return false;
-    return true;
-}
-
-// The value of the first line of [begin, end) whose key is `key` (lower case).
-std::string_view valueIn(const char* begin, const char* end, std::string_view key)
-{
-    for (const char* line = begin; line < end;) {
-        const char* lineEnd = std::find_if(line, end, [](char c) { return c == '\r' || c == '\n'; });
-        if (startsWithKey(line, lineEnd - line, key))
-            return std::string_view(line + key.size() + 1, size_t(lineEnd - line - qsizetype(key.size()) - 1));
-        line = lineEnd + 1;
-    }
-    return std::string_view();
-}
-
-std::string_view trimmed(std::string_view text)
-{
-    while (!text.empty() && static_cast<unsigned char>(text.front()) <= 32)
-        text.remove_prefix(1);
-    while (!text.empty() && static_cast<unsigned char>(text.back()) <= 32)
-        text.remove_suffix(1);
-    return text;
-}
-
-// A legend file's title, then a "\n", then its legend texts, blank-separated.
+// A legend file's title, then a "\n", then the texts of its legends,
+// blank-separated: the legends the viewer loads, read by the viewer's own
+// parser, so that a picture is found by no word the viewer never shows.
 QByteArray legendText(const QByteArray& file)
 {
-    const char* const begin = file.constData();
-    const char* const end = std::find(begin, begin + file.size(), '\0');
-    const std::string_view title = trimmed(valueIn(begin, end, "titulo"));
-    QByteArray text(title.data(), qsizetype(title.size()));
+    // The legend record is large; one per thread serves every file.
+    thread_local TLinks links;
+    ParseLinks(platform::splitLines(platform::ansi::decode(file)), links);
+    QByteArray text = platform::ansi::encode(platform::ansi::trim(links.Titulo));
     text += '\n';
-    for (const char* at = begin;;) {
-        const char* const open = std::find(at, end, '{');
-        const char* const close = std::find(open, end, '}');
-        if (open == end || close == end)
-            break;
-        const std::string_view value = valueIn(open + 1, close, "text");
-        if (!value.empty()) {
-            if (!text.endsWith('\n'))
-                text += ' ';
-            text.append(value.data(), qsizetype(value.size()));
-        }
-        at = close + 1;
+    for (int i = 0; i < links.Count; ++i) {
+        const QString& legend = links.Items[size_t(i)].Text;
+        if (legend.isEmpty())
+            continue;
+        if (!text.endsWith('\n'))
+            text += ' ';
+        text += platform::ansi::encode(legend);
     }
-    text.replace('|', ' ');
+    // The line breaks a "|" stood for.
+    text.replace("\r\n", " ");
     return text;
 }
 

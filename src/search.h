@@ -91,8 +91,6 @@ struct Sources {
     QByteArray topicTexts;     // "textos.txt"
     QByteArray pictureIndex;   // "imagens.txt"
     QString imageFolder;       // where "NAME.txt" legend files are
-    // What keeps topicTexts' bytes alive when they are a mapped file's own.
-    std::shared_ptr<const void> textStorage;
 };
 
 // One thing found. A topic is found in its title or its text; a picture in

@@ -1,8 +1,10 @@
 #include "vestro_main.h"
 
 #include "ansi.h"
+#include "contentfiles.h"
 #include "cursors.h"
 #include "dialogs.h"
+#include "errors.h"
 #include "application.h"
 #include "htmlview.h"
 #include "paths.h"
@@ -19,12 +21,14 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <exception>
 #include <iterator>
 #include <limits>
 #include <optional>
@@ -336,7 +340,9 @@ void TformVestro::FormCreate()
 {
     ApplyWindowSizeRules(this);
     TopicHistory.clear();
-    Texts = SectionFile::mapFile(AppPath + QStringLiteral("dados/textos.txt"));
+    // Read a piece at a time as topics are shown: the texts may run to
+    // hundreds of megabytes, of which a reader sees a few.
+    Texts = SectionFile::openFile(AppPath + QStringLiteral("dados/textos.txt"));
     setWindowTitle(platform::applicationTitle());
     try {
         SetTreeToolTips(false);
@@ -356,12 +362,20 @@ void TformVestro::FormCreate()
     if (const auto hand = platform::cursors::loadCursorResource(QStringLiteral(":/MAO"), kHandHotSpot))
         platform::cursors::setCursorSlot(platform::cursors::Hand, *hand);
 
-    // Mapped, not read: the tree's look-ups and their index read the file
-    // once, in place. It keeps the limit of a file read whole.
-    ImageIndex = SectionFile::mapFile(AppPath + QStringLiteral("dados/imagens.txt"), platform::kContentFileLimit);
+    // Both read whole: making the tree reads every topic's picture list and
+    // every line of the topic list. What is read now stays as it was, however
+    // the files change while the program runs.
+    ImageIndex = SectionFile::fromFile(AppPath + QStringLiteral("dados/imagens.txt"));
     ImageNames.clear();
-    // Mapped, and decoded a screenful at a time as the nodes are made.
-    BuildTopicTree(TopicListReader::mapFile(AppPath + QStringLiteral("dados/topicos.txt"), platform::kContentFileLimit));
+    const QString topicsFile = AppPath + QStringLiteral("dados/topicos.txt");
+    QByteArray topicList = platform::readWholeContentFile(topicsFile);
+    const bool tooMany = CutAfterTopics(topicList, kTopicLimit);
+    BuildTopicTree(std::move(topicList));
+    if (tooMany) {
+        const QString limit = QLocale(QLocale::Portuguese, QLocale::Brazil).toString(kTopicLimit);
+        throw platform::Error(QStringLiteral("O arquivo %1 tem mais de %2 tópicos: só os %2 primeiros são mostrados")
+                                  .arg(topicsFile, limit));
+    }
 }
 
 void TformVestro::SetTreeToolTips(bool enabled)
@@ -417,27 +431,62 @@ QTreeWidgetItem* newSubItem(const QString& text)
 
 }  // namespace
 
-void TformVestro::BuildTopicTree(TopicListReader topics)
+void TformVestro::BuildTopicTree(QByteArray topicList)
 {
     Topicos->clear();
     ImageNames.clear();
-    topicList_ = std::move(topics);
-    lastTopicTitle_.reset();
+    endTreeBuilding();
     folderHasPictures_.reset();
+    const TopicListSummary summary = SummarizeTopicList(topicList, ImageIndex);
+    topicList_ = TopicListReader(std::move(topicList));
     treePending_ = true;
-    std::vector<TopicEntry> first = topicList_.next(kLongList + 1);
+    topicsLeft_ = std::numeric_limits<size_t>::max();
+    // Looking the topics up in turn lists the image folder at the first "*"
+    // topic, and a failure to list it ends the tree at that topic.
+    std::exception_ptr listingFailed;
+    if (summary.firstListingFolder >= 0) {
+        try {
+            listImageFolder();
+        } catch (const std::exception&) {
+            listingFailed = std::current_exception();
+            topicsLeft_ = size_t(summary.firstListingFolder) + 1;
+        }
+    }
+
+    std::vector<TopicEntry> first = takeTopics(kLongList + 1);
     if (first.size() <= kLongList) {
         addTopicNodes(first);
-        topicTreeComplete();
-        return;
+        endTreeBuilding();
+    } else {
+        // A long list: the rest of the nodes are made once the window is on
+        // screen, or before when something needs the whole tree.
+        topicsRead_.assign(std::make_move_iterator(first.begin() + kNodesBeforeFirstPaint),
+                           std::make_move_iterator(first.end()));
+        first.resize(kNodesBeforeFirstPaint);
+        addTopicNodes(first);
+        platform::afterFirstPaint(this, [this] { platform::guarded([this] { CompleteTopicTree(); }); });
     }
-    // A long list: the rest of the nodes are made once the window is on
-    // screen, or before when something needs the whole tree.
-    topicsRead_.assign(std::make_move_iterator(first.begin() + kNodesBeforeFirstPaint),
-                       std::make_move_iterator(first.end()));
-    first.resize(kNodesBeforeFirstPaint);
-    addTopicNodes(first);
-    platform::afterFirstPaint(this, [this] { platform::guarded([this] { CompleteTopicTree(); }); });
+
+    if (listingFailed)
+        std::rethrow_exception(listingFailed);
+    // The pictures of the last topic, as after looking each up in turn.
+    if (summary.lastTitle)
+        LoadImageList(*summary.lastTitle);
+}
+
+void TformVestro::listImageFolder()
+{
+    const QString imageFolder = AppPath + QStringLiteral("dados/img");
+    folderHasPictures_ = FolderHasJpegs(imageFolder);
+    // Relative images in texts resolve against the folder listed.
+    QDir::setCurrent(platform::resolvePath(imageFolder));
+}
+
+std::vector<TopicEntry> TformVestro::takeTopics(size_t count)
+{
+    std::vector<TopicEntry> topics = topicList_.next(std::min(count, topicsLeft_));
+    topicsLeft_ -= topics.size();
+    return topics;
 }
 
 void TformVestro::CompleteTopicTree()
@@ -445,56 +494,39 @@ void TformVestro::CompleteTopicTree()
     if (!treePending_)
         return;
     std::vector<TopicEntry> rest = std::exchange(topicsRead_, {});
-    std::vector<TopicEntry> unread = topicList_.next(std::numeric_limits<size_t>::max());
+    std::vector<TopicEntry> unread = takeTopics(std::numeric_limits<size_t>::max());
     rest.insert(rest.end(), std::make_move_iterator(unread.begin()), std::make_move_iterator(unread.end()));
     addTopicNodes(rest);
-    topicTreeComplete();
+    endTreeBuilding();
 }
 
 void TformVestro::addTopicNodes(const std::vector<TopicEntry>& topics)
 {
     // The nodes go into the tree in one step, which for thousands of topics is
-    // far cheaper than one at a time; a failing look-up still leaves the nodes
-    // made so far in the tree, the failing topic's node included, and ends
-    // the tree there.
+    // far cheaper than one at a time.
     // Whether a topic has pictures is read from the bytes of its list, as
     // LoadImageList would find them, without making the list: a list is
-    // blank, "*" (every picture of the image folder, listed once) or names.
-    const QString imageFolder = AppPath + QStringLiteral("dados/img");
+    // blank, "*" (every picture of the image folder, listed once when the
+    // tree was begun; not at all when that failed) or names.
     const qsizetype madeBefore = Topicos->topLevelItemCount();
     QList<QTreeWidgetItem*> nodes;
     nodes.reserve(qsizetype(topics.size()));
-    try {
-        for (const TopicEntry& topic : topics) {
-            auto* node = new QTreeWidgetItem;
-            node->setText(0, topic.title);
-            nodes.append(node);
-            lastTopicTitle_ = topic.title;
-            // Trimmed as LoadImageList trims it, without copying the list.
-            const QByteArrayView names = ImageIndex.trimmedBodyView(topic.title, true);
-            bool hasPictures = !names.isEmpty();
-            if (names == "*") {
-                if (!folderHasPictures_) {
-                    folderHasPictures_ = FolderHasJpegs(imageFolder);
-                    // Relative images in texts resolve against the folder listed.
-                    QDir::setCurrent(platform::resolvePath(imageFolder));
-                }
-                hasPictures = *folderHasPictures_;
-            }
-            if (HasSubItems(topic, hasPictures)) {
-                if (madeBefore + nodes.size() <= kNodesWithSubItemsAtStart) {
-                    node->addChildren({newSubItem(kTextoExplicativo), newSubItem(kImagensDeReferencia)});
-                } else {
-                    // Shown expandable all the same; the sub-items come
-                    // when the node is first expanded, selected or searched.
-                    node->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
-                }
+    for (const TopicEntry& topic : topics) {
+        auto* node = new QTreeWidgetItem;
+        node->setText(0, topic.title);
+        nodes.append(node);
+        // Trimmed as LoadImageList trims it, without copying the list.
+        const QByteArrayView names = ImageIndex.trimmedBodyView(topic.title, true);
+        const bool hasPictures = names == "*" ? folderHasPictures_.value_or(false) : !names.isEmpty();
+        if (HasSubItems(topic, hasPictures)) {
+            if (madeBefore + nodes.size() <= kNodesWithSubItemsAtStart) {
+                node->addChildren({newSubItem(kTextoExplicativo), newSubItem(kImagensDeReferencia)});
+            } else {
+                // Shown expandable all the same; the sub-items come
+                // when the node is first expanded, selected or searched.
+                node->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
             }
         }
-    } catch (...) {
-        endTreeBuilding();
-        Topicos->addTopLevelItems(nodes);
-        throw;
     }
     Topicos->addTopLevelItems(nodes);
 }
@@ -504,14 +536,7 @@ void TformVestro::endTreeBuilding()
     treePending_ = false;
     topicList_ = TopicListReader();
     topicsRead_.clear();
-}
-
-void TformVestro::topicTreeComplete()
-{
-    endTreeBuilding();
-    // The pictures of the last topic looked up, as after looking up each.
-    if (const std::optional<QString> last = std::exchange(lastTopicTitle_, std::nullopt))
-        LoadImageList(*last);
+    topicsLeft_ = 0;
 }
 
 QTreeWidgetItem* TformVestro::FindNode(const QString& text)

@@ -84,7 +84,12 @@ public:
     void LoadImageList(const QString& title);
 
     // ---- Tree ------------------------------------------------------------
-    void BuildTopicTree(TopicListReader topics);
+    // Makes the tree from the topic list's bytes. A long list gets the nodes
+    // of its first screens now and the rest once the window is on screen;
+    // everything else making the tree does (the pictures looked up last,
+    // the image folder listed and made current, a failure to list it) is
+    // done now, as if every node were made.
+    void BuildTopicTree(QByteArray topicList);
     // Makes the nodes of a long list left for after the first paint now.
     // Whatever reads the whole tree calls it first.
     void CompleteTopicTree();
@@ -146,9 +151,17 @@ private:
     void addTopicNodes(const std::vector<TopicEntry>& topics);
     // Drops what was kept for making the rest of the nodes.
     void endTreeBuilding();
-    // Once every node is made: the pictures of the last topic looked up.
-    void topicTreeComplete();
+    // The topics still to get a node, up to `count` of them.
+    std::vector<TopicEntry> takeTopics(size_t count);
+    // Lists the image folder as looking up a "*" topic does, once for the
+    // whole tree, and makes it the current folder.
+    void listImageFolder();
     void setOutputLabelsVisible(bool visible);
+    // Makes a thumbnail and its caption for each picture of ImageNames.
+    void addThumbnails(QWidget* gallery);
+    // Decodes now the first `count` thumbnails still waiting for their
+    // pixels, in order; the first that fails throws.
+    void decodeThumbnailsUpTo(size_t count);
     void decodeThumbnail(platform::ClickableImage* image, const QByteArray& bytes, int gallery);
     void decodeThumbnailsInView();
     void decodeSomeThumbnails();
@@ -156,12 +169,12 @@ private:
 
     bool treeToolTips_ = true;
     // While the tree's nodes are being made: the topics read and those still
-    // to read that have no node yet, the last topic given a node, and
-    // whether the image folder has pictures.
+    // to read that have no node yet, and how many more get one (a topic whose
+    // look-up failed is the last). Whether the image folder has pictures.
     bool treePending_ = false;
     std::vector<TopicEntry> topicsRead_;
     TopicListReader topicList_;
-    std::optional<QString> lastTopicTitle_;
+    size_t topicsLeft_ = 0;
     std::optional<bool> folderHasPictures_;
     // The gallery's background decoding: a timer that runs while the event
     // loop has nothing else to do, where it goes on, and which gallery it

@@ -15,6 +15,7 @@
 #include "widgets.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QLayout>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -57,40 +58,15 @@ void TformVestro::ShowThumbnails()
         page->installEventFilter(this);
         scroll->setWidget(page);
     }
-    QWidget* gallery = scroll->widget();
-    const auto bindClick = [this](platform::ClickableControl* control) {
-        platform::cursors::useCursor(control, platform::cursors::Hand);
-        connect(control, &platform::ClickableControl::clicked, this, &TformVestro::thumbnailClicked);
-    };
     Thumbs.reserve(Thumbs.size() + ImageNames.size());
-    for (int i = 0; i < ImageNames.size(); ++i) {
-        const QString& name = ImageNames[i];
-        Thumbs.push_back({});
-
-        auto* image = new platform::ClickableImage(gallery);
-        image->tag = i;
-        image->setFocusPolicy(Qt::TabFocus);
-        bindClick(image);
-        Thumbs.back().Image = image;
-        const QString thumbnailFile = ContentPath(QStringLiteral("prev/") + name + QStringLiteral(".jpg"));
-        const QByteArray bytes = platform::readWholeContentFile(thumbnailFile);
-        // Only the header is read here: it gives the size the layout needs,
-        // and a file that is no picture at all is refused now, in gallery
-        // order. The pixels come when the thumbnail is first in view, or in
-        // the background after the first paint.
-        const QSize size = platform::jpegDecodedSize(bytes);
-        image->setDeferredImage(size, [this, image, bytes, gallery = gallery_] { decodeThumbnail(image, bytes, gallery); });
-        image->show();
-
-        auto* caption = new platform::ClickableCaption(gallery);
-        caption->tag = i;
-        bindClick(caption);
-        caption->resize(image->width(), kCaptionHeight);
-        Thumbs.back().Caption = caption;
-        const QString legendFile = ContentPath(QStringLiteral("img/") + name + QStringLiteral(".txt"));
-        caption->setText(platform::ansi::trim(ThumbnailTitle(platform::readWholeContentFile(legendFile))));
-        image->setAccessibleName(caption->text());
-        caption->show();
+    try {
+        addThumbnails(scroll->widget());
+    } catch (const std::exception&) {
+        // The gallery is built in order and stops at its first failure; a
+        // thumbnail made before it whose pixels were left for later would
+        // have failed first, and its error is the one to report.
+        decodeThumbnailsUpTo(Thumbs.size());
+        throw;
     }
     // Tab reaches the thumbnails where the text would be, in gallery order.
     QWidget* previous = html;
@@ -123,6 +99,53 @@ void TformVestro::ShowThumbnails()
     }
     nextThumbnail_ = 0;
     thumbnailTimer_->start();
+}
+
+void TformVestro::addThumbnails(QWidget* gallery)
+{
+    const auto bindClick = [this](platform::ClickableControl* control) {
+        platform::cursors::useCursor(control, platform::cursors::Hand);
+        connect(control, &platform::ClickableControl::clicked, this, &TformVestro::thumbnailClicked);
+    };
+    for (int i = 0; i < ImageNames.size(); ++i) {
+        const QString& name = ImageNames[i];
+        Thumbs.push_back({});
+
+        auto* image = new platform::ClickableImage(gallery);
+        image->tag = i;
+        image->setFocusPolicy(Qt::TabFocus);
+        bindClick(image);
+        Thumbs.back().Image = image;
+        const QString thumbnailFile = ContentPath(QStringLiteral("prev/") + name + QStringLiteral(".jpg"));
+        const QByteArray bytes = platform::readWholeContentFile(thumbnailFile);
+        // Only the header is read here: it gives the size the layout needs,
+        // and a file that is no picture at all is refused now, in gallery
+        // order. The pixels come when the thumbnail is first in view, or in
+        // the background after the first paint.
+        const QSize size = platform::jpegDecodedSize(bytes);
+        image->setDeferredImage(size, [this, image, bytes, gallery = gallery_] { decodeThumbnail(image, bytes, gallery); });
+        image->show();
+
+        auto* caption = new platform::ClickableCaption(gallery);
+        caption->tag = i;
+        bindClick(caption);
+        caption->resize(image->width(), kCaptionHeight);
+        Thumbs.back().Caption = caption;
+        const QString legendFile = ContentPath(QStringLiteral("img/") + name + QStringLiteral(".txt"));
+        caption->setText(platform::ansi::trim(ThumbnailTitle(platform::readWholeContentFile(legendFile))));
+        image->setAccessibleName(caption->text());
+        caption->show();
+    }
+}
+
+void TformVestro::decodeThumbnailsUpTo(size_t count)
+{
+    decodingInView_ = true;
+    const auto reset = qScopeGuard([this] { decodingInView_ = false; });
+    for (size_t i = 0; i < count && i < Thumbs.size(); ++i) {
+        if (Thumbs[i].Image && Thumbs[i].Image->hasDeferredImage())
+            Thumbs[i].Image->image();
+    }
 }
 
 void TformVestro::decodeThumbnail(platform::ClickableImage* image, const QByteArray& bytes, int gallery)
@@ -233,7 +256,10 @@ void TformVestro::ArrangeThumbnails()
     }
     // The gallery is as wide as the visible pane, or as its widest row where
     // a thumbnail is wider than the pane, and as high as its lowest caption.
-    page->resize(std::max(scroll->viewport()->width(), right), bottom);
+    // The pane's width is the one it has once the scroll bars are shown
+    // that the page is about to need, not the one it has now.
+    const int barExtent = scroll->verticalScrollBar()->sizeHint().width();
+    page->resize(GalleryPageWidth(QSize(right, bottom), scroll->maximumViewportSize(), barExtent), bottom);
     page->setUpdatesEnabled(updates);
 }
 

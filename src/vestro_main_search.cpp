@@ -188,19 +188,14 @@ void SearchPanel::StartIndexing()
     form_->CompleteTopicTree();
     for (int i = 0; i < form_->Topicos->topLevelItemCount(); ++i)
         sources.topicTitles << form_->Topicos->topLevelItem(i)->text(0);
-    // A copy of its own: the list may be the bytes of a mapped file, which
-    // the window may let go of while the worker reads.
     sources.pictureIndex = form_->ImageIndex.joinedBytes();
-    sources.pictureIndex.detach();
     sources.imageFolder = AppPath + QStringLiteral("dados/img");
 
-    // The texts are joined on the worker, from a copy of their own: a mapped
-    // "textos.txt" is read through there, not on the UI thread, and the copy
-    // keeps the file mapped while the index lives.
+    // The texts are read on the worker, through a copy of their own, so
+    // that a large "textos.txt" is read there, not on the UI thread.
     builder_ = QThread::create([this, sources, texts = form_->Texts]() mutable {
         try {
             sources.topicTexts = texts.joinedBytes();
-            sources.textStorage = texts.storage();
             built_ = search::Index::build(sources, &stopBuilding_);
         } catch (const std::exception& error) {
             buildError_ = QString::fromLocal8Bit(error.what());

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <optional>
 #include <random>
 
 using platform::ansi::upperCase;
@@ -115,11 +116,9 @@ TEST(TopicList, readFromBytesInStepsAsFromTheFileLines)
     for (const QByteArray& file : files) {
         const std::vector<TopicEntry> wanted = ParseTopicList(platform::splitLines(platform::ansi::decode(file)));
         testsupport::writeFile(path, file);
-        for (const auto& [step, mapped] : {std::pair(size_t(1), false), std::pair(size_t(2), true),
-                                           std::pair(size_t(100), false), std::pair(size_t(100), true)}) {
-            SCOPED_TRACE(file.toStdString() + " by " + std::to_string(step) + (mapped ? ", mapped" : ""));
-            TopicListReader reader = mapped ? TopicListReader::mapFile(path, platform::kContentFileLimit)
-                                            : TopicListReader(file);
+        for (const size_t step : {size_t(1), size_t(2), size_t(100)}) {
+            SCOPED_TRACE(file.toStdString() + " by " + std::to_string(step));
+            TopicListReader reader(platform::readWholeContentFile(path));
             std::vector<TopicEntry> read;
             for (int turns = 0; !reader.atEnd() && turns < 100; ++turns) {
                 const std::vector<TopicEntry> some = reader.next(step);
@@ -357,7 +356,7 @@ TEST_F(PictureFolder, bodyNamesItsLinesOrWithAStarTheWholeFolder)
 // ---------------------------------------------------------------------------
 // Index files read from disk, both ways the program can read them
 
-enum class Reading { ByLines, Whole, Mapped };
+enum class Reading { ByLines, Whole, InPieces };
 
 class ContentFiles : public ::testing::TestWithParam<Reading> {
 protected:
@@ -374,8 +373,8 @@ protected:
             return SectionFile(platform::readLines(path));
         case Reading::Whole:
             return SectionFile::fromFile(path);
-        case Reading::Mapped:
-            return SectionFile::mapFile(path);
+        case Reading::InPieces:
+            return SectionFile::openFile(path, platform::kStreamedFileLimit, 3);
         }
         return SectionFile();
     }
@@ -383,9 +382,9 @@ protected:
     QTemporaryDir dir_;
 };
 
-INSTANTIATE_TEST_SUITE_P(ReadingFiles, ContentFiles, ::testing::Values(Reading::ByLines, Reading::Whole, Reading::Mapped),
+INSTANTIATE_TEST_SUITE_P(ReadingFiles, ContentFiles, ::testing::Values(Reading::ByLines, Reading::Whole, Reading::InPieces),
                          [](const ::testing::TestParamInfo<Reading>& info) {
-                             return info.param == Reading::ByLines ? "byLines" : info.param == Reading::Whole ? "whole" : "mapped";
+                             return info.param == Reading::ByLines ? "byLines" : info.param == Reading::Whole ? "whole" : "inPieces";
                          });
 
 TEST_P(ContentFiles, textsOfTopicsComeOutAsWritten)
@@ -448,11 +447,12 @@ QByteArray randomBytes(const QByteArray& alphabet, int length, std::mt19937& ran
 
 }  // namespace
 
-// A mapped file is searched as written, its bodies joined one by one; it must
-// answer as the file read whole and joined does, whatever its breaks, NULs
-// and brackets, and in whatever order the look-ups come (the first ones
-// search the file directly, later ones use an index).
-TEST(MappedSectionFile, answersAsTheFileReadWhole)
+// A file read in pieces is searched as written, its bodies joined one by
+// one; it must answer as the file read whole and joined does, whatever its
+// breaks, NULs and brackets, however small its pieces (a header, a body or a
+// NUL across two pieces), and in whatever order the look-ups come (the first
+// ones search the file directly, later ones use an index).
+TEST(SectionFileInPieces, answersAsTheFileReadWhole)
 {
     const QByteArray alphabet("[[]]aA\xE1\xC1" "b \r\n\r\n\0", 15);
     std::mt19937 random(20261215);
@@ -460,29 +460,46 @@ TEST(MappedSectionFile, answersAsTheFileReadWhole)
     const QStringList titles = lines({u"a", u"A", u"á", u"Á", u"ab", u"a b", u"", u"b", u"a[", u"]a", u"a\r\n", u"a\n", u"\r"});
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("textos.txt"));
-    for (int round = 0; round < 400; ++round) {
-        const QByteArray bytes = pick(int(random() % 60));
+    // Bytes at random, or sections of the titles looked up with bodies at
+    // random, so that look-ups find bodies near the start after others
+    // have read far into the file.
+    const auto text = [&] {
+        if (random() % 2)
+            return pick(int(random() % 60));
+        QByteArray sections;
+        for (int k = int(random() % 6); k >= 0; --k)
+            sections += '[' + platform::ansi::encode(titles[int(random() % titles.size())]) + ']' + pick(int(random() % 12));
+        return sections;
+    };
+    for (int round = 0; round < 800; ++round) {
+        const QByteArray bytes = text();
         testsupport::writeFile(path, bytes);
         const SectionFile whole = SectionFile::fromFile(path);
-        const SectionFile mapped = SectionFile::mapFile(path);
-        const std::string shown = show(platform::ansi::decode(bytes));
+        const qsizetype piece = qsizetype(1 + random() % 8);
+        const SectionFile inPieces = SectionFile::openFile(path, platform::kStreamedFileLimit, piece);
+        const std::string shown = show(platform::ansi::decode(bytes)) + " in pieces of " + std::to_string(piece);
+        std::vector<std::pair<QString, bool>> lookUps;
         for (int k = 0; k < 12; ++k) {
             const QString title = random() % 2 ? titles[int(random() % titles.size())] : platform::ansi::decode(pick(int(random() % 4)));
-            const bool ignoringCase = random() % 3 == 0;
-            ASSERT_EQ(mapped.bodyBytes(title, ignoringCase), whole.bodyBytes(title, ignoringCase)) << shown << " / " << show(title);
-            ASSERT_EQ(mapped.bodyStart(title, ignoringCase), whole.bodyStart(title, ignoringCase)) << shown << " / " << show(title);
-            const SectionFile::Range a = mapped.bodyRange(title);
+            lookUps.emplace_back(title, random() % 3 == 0);
+        }
+        // The bodies first: positions and the joined text read the whole file.
+        for (const auto& [title, ignoringCase] : lookUps)
+            ASSERT_EQ(inPieces.bodyBytes(title, ignoringCase), whole.bodyBytes(title, ignoringCase)) << shown << " / " << show(title);
+        for (const auto& [title, ignoringCase] : lookUps) {
+            ASSERT_EQ(inPieces.bodyStart(title, ignoringCase), whole.bodyStart(title, ignoringCase)) << shown << " / " << show(title);
+            const SectionFile::Range a = inPieces.bodyRange(title);
             const SectionFile::Range b = whole.bodyRange(title);
             ASSERT_EQ(a.start, b.start) << shown << " / " << show(title);
             ASSERT_EQ(a.length, b.length) << shown << " / " << show(title);
         }
-        ASSERT_EQ(mapped.joinedBytes(), whole.joinedBytes()) << shown;
+        ASSERT_EQ(inPieces.joinedBytes(), whole.joinedBytes()) << shown;
     }
 }
 
 // The trimmed view is what a trimmed copy of the body would be: the same
-// bytes for a file read whole, and blank or not alike for a mapped one (whose
-// inner breaks stay as stored).
+// bytes for a file read whole, and blank or not alike for one read in pieces
+// (whose inner breaks stay as stored).
 TEST(SectionFile, trimmedBodyViewIsTheBodyTrimmedWithoutCopying)
 {
     const QByteArray alphabet("[[]]*aA\xE1\xC1 \t\r\n\r\n", 15);
@@ -504,13 +521,13 @@ TEST(SectionFile, trimmedBodyViewIsTheBodyTrimmedWithoutCopying)
         const QByteArray bytes = pick(int(random() % 40));
         testsupport::writeFile(path, bytes);
         const SectionFile whole = SectionFile::fromFile(path);
-        const SectionFile mapped = SectionFile::mapFile(path);
+        const SectionFile inPieces = SectionFile::openFile(path, platform::kStreamedFileLimit, 4);
         const std::string shown = show(platform::ansi::decode(bytes));
         for (const QString& title : titles) {
             for (const bool ignoringCase : {false, true}) {
                 const QByteArray expected = trimmed(whole.bodyBytes(title, ignoringCase));
                 ASSERT_EQ(whole.trimmedBodyView(title, ignoringCase).toByteArray(), expected) << shown << " / " << show(title);
-                const QByteArrayView view = mapped.trimmedBodyView(title, ignoringCase);
+                const QByteArrayView view = inPieces.trimmedBodyView(title, ignoringCase);
                 ASSERT_EQ(view.isEmpty(), expected.isEmpty()) << shown << " / " << show(title);
                 ASSERT_EQ(view == "*", expected == "*") << shown << " / " << show(title);
             }
@@ -518,20 +535,58 @@ TEST(SectionFile, trimmedBodyViewIsTheBodyTrimmedWithoutCopying)
     }
 }
 
-TEST(MappedSectionFile, aCopyKeepsTheFileMappedAfterTheOriginalGoes)
+// The summary of a topic list must say what looking every topic up in turn
+// would: the last topic, and the first whose picture list is "*" (the first
+// header of its title ignoring case, brackets, accents and all).
+TEST(TopicListSummary, tellsWhatLookingEveryTopicUpWould)
+{
+    const QStringList titles = lines({u"a", u"A", u"á", u"Á", u"b", u"", u"a b", u"a]", u"[a", u"x"});
+    const QByteArray bodies[] = {"*", " * ", "\r\n*\r\n", "x", "", "**", "\r\n"};
+    std::mt19937 random(20261217);
+    for (int round = 0; round < 600; ++round) {
+        QByteArray list;
+        for (int k = int(random() % 8); k > 0; --k) {
+            const int kind = int(random() % 10);
+            const QByteArray title = platform::ansi::encode(titles[int(random() % titles.size())]);
+            list += kind == 0 ? QByteArray(";") + title : kind == 1 ? QByteArray("*") + title : kind == 2 ? QByteArray() : title;
+            list += random() % 4 ? "\r\n" : random() % 2 ? "\n" : "\r";
+        }
+        if (random() % 8 == 0)
+            list.insert(qsizetype(random() % (list.size() + 1)), '\0');
+        QByteArray pictures;
+        // Up to a few sections, or many (past the few searched for one by one).
+        for (int k = int(random() % (round % 2 ? 6 : 30)); k > 0; --k)
+            pictures += '[' + platform::ansi::encode(titles[int(random() % titles.size())]) + ']' + bodies[random() % 7] + "\r\n";
+        const SectionFile pictureLists = SectionFile::fromJoinedBytes(pictures);
+
+        const std::vector<TopicEntry> topics = ParseTopicList(platform::splitLines(platform::ansi::decode(list)));
+        int firstListing = -1;
+        for (size_t t = 0; t < topics.size() && firstListing < 0; ++t) {
+            if (platform::ansi::trim(pictureLists.bodyIgnoringCase(topics[t].title)) == QLatin1String("*"))
+                firstListing = int(t);
+        }
+        const TopicListSummary summary = SummarizeTopicList(list, SectionFile::fromJoinedBytes(pictures));
+        const std::string shown = show(platform::ansi::decode(list)) + " / " + show(platform::ansi::decode(pictures));
+        ASSERT_EQ(summary.firstListingFolder, firstListing) << shown;
+        ASSERT_EQ(summary.lastTitle.has_value(), !topics.empty()) << shown;
+        if (!topics.empty())
+            ASSERT_EQ(*summary.lastTitle, topics.back().title) << shown;
+    }
+}
+
+TEST(SectionFileInPieces, aCopyReadsTheFileAfterTheOriginalGoes)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("textos.txt"));
     testsupport::writeFile(path, QByteArray("[A]\r\nx\r\n[B]\r\ny\r\n"));
-    QByteArray joined;
-    std::shared_ptr<const void> storage;
+    std::optional<SectionFile> copy;
     {
-        const SectionFile mapped = SectionFile::mapFile(path);
-        joined = mapped.joinedBytes();
-        storage = mapped.storage();
+        const SectionFile original = SectionFile::openFile(path);
+        EXPECT_EQ(original.body(QStringLiteral("A")), QStringLiteral("\r\nx\r\n"));
+        copy = original;
     }
-    EXPECT_EQ(joined, QByteArray("[A]\r\nx\r\n[B]\r\ny\r\n"));
-    EXPECT_EQ(SectionFile::fromJoinedBytes(joined).body(QStringLiteral("B")), QStringLiteral("\r\ny\r\n"));
+    EXPECT_EQ(copy->body(QStringLiteral("B")), QStringLiteral("\r\ny\r\n"));
+    EXPECT_EQ(copy->joinedBytes(), QByteArray("[A]\r\nx\r\n[B]\r\ny\r\n"));
 }
 
 TEST_P(ContentFiles, aMissingIndexFileFailsWithItsPath)

@@ -315,6 +315,31 @@ TEST_F(Gallery, aThumbnailWiderThanThePaneCanBeScrolledTo)
     EXPECT_EQ(seen.right(), wide.Image->width() - 1);
 }
 
+// The page was once sized to the pane's width before the vertical scroll
+// bar took its part of it, so every gallery long enough to scroll also got a
+// horizontal bar that scrolled the thumbnails' left edge away.
+TEST_F(Gallery, onlyAThumbnailWiderThanThePaneBringsAHorizontalBar)
+{
+    QStringList names;
+    for (int i = 0; i < 20; ++i) {
+        names << QStringLiteral("f%1").arg(i);
+        content.picture(names.last(), QStringLiteral("F %1").arg(i));
+    }
+    setPictures(u(u"Mapas"), names);
+    open();
+    for (const QSize windowSize : {QSize(632, 406), QSize(1000, 600), QSize(700, 450)}) {
+        SCOPED_TRACE(windowSize.width());
+        form->resize(windowSize);
+        QApplication::processEvents();
+        showGallery(u(u"Mapas"));
+        QApplication::processEvents();
+        EXPECT_TRUE(form->scroll->verticalScrollBar()->isVisible());
+        EXPECT_FALSE(form->scroll->horizontalScrollBar()->isVisible());
+        EXPECT_EQ(form->scroll->horizontalScrollBar()->maximum(), 0);
+        EXPECT_EQ(form->scroll->widget()->width(), form->scroll->viewport()->width());
+    }
+}
+
 TEST_F(Gallery, resizingReflowsTheGalleryAndScrollsBackToTheTop)
 {
     QStringList names;
@@ -507,6 +532,42 @@ TEST_F(GalleryDecoding, aThumbnailWithBrokenDataIsReportedOnceAndEmptiesThePane)
     }
 }
 
+// With two broken files, the first in gallery order is the one reported, as
+// a gallery built picture by picture meets it first. A thumbnail's data is
+// decoded later than its header is read, and a missing legend file further
+// on was once reported in its place.
+TEST_F(GalleryDecoding, ofTwoBrokenFilesTheFirstInGalleryOrderIsReported)
+{
+    struct Case {
+        const char* what;
+        int brokenThumbnail;
+        int missingLegend;
+        QString message;
+    };
+    const Case cases[] = {
+        {"broken data first", 1, 3, QStringLiteral("Premature end of JPEG file.")},
+        {"broken data, then its own missing legend", 1, 1, QStringLiteral("Premature end of JPEG file.")},
+        {"missing legend first", 3, 1, QStringLiteral("Cannot open file %1.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int i : {1, 3})
+            content.picture(names[i], QStringLiteral("Foto %1").arg(i));
+        breakThumbnail(c.brokenThumbnail);
+        const QString legend = content.path(QStringLiteral("img/") + names[c.missingLegend] + QStringLiteral(".txt"));
+        content.remove(QStringLiteral("img/") + names[c.missingLegend] + QStringLiteral(".txt"));
+        dialogs.messages.clear();
+        open();
+        select(u(u"Mapas"));
+        for (int round = 0; round < 20; ++round)
+            QApplication::processEvents();
+        ASSERT_EQ(dialogs.messages.size(), 1u) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(dialogs.messages[0].text, c.message.contains(QLatin1String("%1")) ? c.message.arg(legend) : c.message);
+        EXPECT_FALSE(form->scroll->isVisible());
+        form.reset();
+    }
+}
+
 // Leaving a gallery, or closing the window, while its thumbnails are still
 // being decoded: nothing more is decoded or reported for it, and nothing
 // freed is touched (the sanitized build checks that).
@@ -601,6 +662,26 @@ TEST_F(Gallery, captionsWrapWithinTheirBoxFromTheTopCentred)
 
 // The arrow keys' moves over the laid-out gallery, from the examples in
 // gallerylayout.h: rows of three, a shorter last row.
+TEST(GalleryLayout, thePageTakesThePanesWidthLeftBesideTheBarsItNeeds)
+{
+    struct Case {
+        QSize extent;
+        QSize room;
+        int width;
+    };
+    const Case cases[] = {
+        {{380, 300}, {447, 351}, 447},  // no bar
+        {{380, 900}, {447, 351}, 433},  // the vertical bar takes its width
+        {{380, 351}, {447, 351}, 447},  // just fits: no bar
+        {{500, 300}, {447, 351}, 500},  // wider: a horizontal bar, and room for no vertical one
+        {{500, 345}, {447, 351}, 500},  // the horizontal bar then leaves too little height
+        {{440, 345}, {447, 351}, 447},  // fits across without a vertical bar
+        {{440, 900}, {447, 351}, 440},  // with the vertical bar it no longer fits across
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GalleryPageWidth(c.extent, c.room, 14), c.width) << c.extent.width() << "x" << c.extent.height();
+}
+
 TEST(GalleryLayout, arrowKeysMoveByReadingOrderAndByNearestInTheNextRow)
 {
     const std::vector<ThumbnailSpot> spots =

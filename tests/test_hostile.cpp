@@ -167,10 +167,10 @@ TEST(HostileFiles, aFileJustUnderTheLimitIsReadAndOneByteMoreIsNot)
     }
 }
 
-// The topic texts are mapped rather than read, so they have a larger limit of
-// their own; what is not a plain file is refused as by every other reader,
-// and so is a file over that limit, cheaply.
-TEST(HostileFiles, theMappedTextIndexRefusesWhatIsNotAPlainFileOfItsSensibleSize)
+// The topic texts are read in pieces rather than whole, so they have a larger
+// limit of their own; what is not a plain file is refused as by every other
+// reader, and so is a file over that limit, cheaply.
+TEST(HostileFiles, theTextIndexReadInPiecesRefusesWhatIsNotAPlainFileOfItsSensibleSize)
 {
     for (const HostileFile& file : hostileFiles()) {
         SCOPED_TRACE(file.name);
@@ -178,18 +178,18 @@ TEST(HostileFiles, theMappedTextIndexRefusesWhatIsNotAPlainFileOfItsSensibleSize
         const QString path = dir.filePath(QStringLiteral("textos.txt"));
         file.make(path);
         QFileInfo info(path);
-        if (info.isFile() && info.size() <= platform::kMappedFileLimit)
-            expectCheap([&] { EXPECT_EQ(SectionFile::mapFile(path).joinedBytes().size(), 0); });
+        if (info.isFile() && info.size() <= platform::kStreamedFileLimit)
+            expectCheap([&] { EXPECT_EQ(SectionFile::openFile(path).joinedBytes().size(), 0); });
         else
-            expectRefusedCheaply([&] { SectionFile::mapFile(path); }, QString::fromLatin1(file.message) + path);
+            expectRefusedCheaply([&] { SectionFile::openFile(path); }, QString::fromLatin1(file.message) + path);
     }
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("textos.txt"));
-    makeSparse(path, platform::kMappedFileLimit);
-    expectCheap([&] { SectionFile::mapFile(path); });
-    makeSparse(path, platform::kMappedFileLimit + 1);
-    expectRefusedCheaply([&] { SectionFile::mapFile(path); },
+    makeSparse(path, platform::kStreamedFileLimit);
+    expectCheap([&] { SectionFile::openFile(path); });
+    makeSparse(path, platform::kStreamedFileLimit + 1);
+    expectRefusedCheaply([&] { SectionFile::openFile(path); },
                          QStringLiteral("Cannot open file ") + path + QStringLiteral(": arquivo maior que 256 MB"));
 }
 

@@ -1,5 +1,8 @@
 #include "htmltext.h"
 
+#include "ansi.h"
+#include "htmlentities.h"
+
 #include <QFont>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -144,3 +147,81 @@ TEST(PlainText, withoutFormControls_keepsEverythingElse)
 }
 
 }  // namespace
+
+// ---- Character references ------------------------------------------------------
+
+namespace {
+
+// What the HTML view makes of a piece of Windows-1252 text.
+QString asTheViewReadsIt(const QByteArray& html)
+{
+    QTextDocument document;
+    document.setHtml(platform::ansi::decode(html));
+    // Runs of blanks are one blank to the view, whatever spaces they are.
+    return document.toRawText().simplified();
+}
+
+// What the shared reader makes of it: references replaced, the rest as it is.
+QString asTheReaderReadsIt(const QByteArray& html)
+{
+    QString text;
+    for (qsizetype i = 0; i < html.size();) {
+        const platform::HtmlEntity entity = html[i] == '&' ? platform::htmlEntityAt(html.constData(), html.size(), i)
+                                                           : platform::HtmlEntity();
+        if (entity.length > 0) {
+            text += QString::fromUcs4(&entity.code, 1);
+            i += entity.length;
+        } else {
+            text += platform::ansi::decode(html.constData() + i, 1);
+            ++i;
+        }
+    }
+    return text.simplified();
+}
+
+}  // namespace
+
+// The search reads references with the shared reader; the view with its own
+// parser. They must agree on every name and form, or the search finds words
+// the reader never sees (a reference without its ";" once counted for the
+// search and not for the view).
+TEST(CharacterReferences, areReadAsTheHtmlViewReadsThem)
+{
+    // Every name of HTML 4, a few of later HTML and other cases; and
+    // the numbers in their forms.
+    const char* const names[] = {
+        "nbsp", "iexcl", "cent", "pound", "curren", "yen", "brvbar", "sect", "uml", "copy", "ordf", "laquo",
+        "not", "shy", "reg", "macr", "deg", "plusmn", "sup2", "sup3", "acute", "micro", "para", "middot", "cedil",
+        "sup1", "ordm", "raquo", "frac14", "frac12", "frac34", "iquest", "Agrave", "Aacute", "Acirc", "Atilde",
+        "Auml", "Aring", "AElig", "Ccedil", "Egrave", "Eacute", "Ecirc", "Euml", "Igrave", "Iacute", "Icirc",
+        "Iuml", "ETH", "Ntilde", "Ograve", "Oacute", "Ocirc", "Otilde", "Ouml", "times", "Oslash", "Ugrave",
+        "Uacute", "Ucirc", "Uuml", "Yacute", "THORN", "szlig", "agrave", "aacute", "acirc", "atilde", "auml",
+        "aring", "aelig", "ccedil", "egrave", "eacute", "ecirc", "euml", "igrave", "iacute", "icirc", "iuml",
+        "eth", "ntilde", "ograve", "oacute", "ocirc", "otilde", "ouml", "divide", "oslash", "ugrave", "uacute",
+        "ucirc", "uuml", "yacute", "thorn", "yuml", "quot", "amp", "lt", "gt", "OElig", "oelig", "Scaron",
+        "scaron", "Yuml", "circ", "tilde", "ensp", "emsp", "thinsp", "zwnj", "zwj", "lrm", "rlm", "ndash",
+        "mdash", "lsquo", "rsquo", "sbquo", "ldquo", "rdquo", "bdquo", "dagger", "Dagger", "permil", "lsaquo",
+        "rsaquo", "euro", "fnof", "Alpha", "Beta", "Gamma", "Delta", "Epsilon", "Zeta", "Eta", "Theta", "Iota",
+        "Kappa", "Lambda", "Mu", "Nu", "Xi", "Omicron", "Pi", "Rho", "Sigma", "Tau", "Upsilon", "Phi", "Chi",
+        "Psi", "Omega", "alpha", "beta", "gamma", "delta", "epsilon", "zeta", "eta", "theta", "iota", "kappa",
+        "lambda", "mu", "nu", "xi", "omicron", "pi", "rho", "sigmaf", "sigma", "tau", "upsilon", "phi", "chi",
+        "psi", "omega", "thetasym", "upsih", "piv", "bull", "hellip", "prime", "Prime", "oline", "frasl",
+        "weierp", "image", "real", "trade", "alefsym", "larr", "uarr", "rarr", "darr", "harr", "crarr", "lArr",
+        "uArr", "rArr", "dArr", "hArr", "forall", "part", "exist", "empty", "nabla", "isin", "notin", "ni",
+        "prod", "sum", "minus", "lowast", "radic", "prop", "infin", "ang", "and", "or", "cap", "cup", "int",
+        "there4", "sim", "cong", "asymp", "ne", "equiv", "le", "ge", "sub", "sup", "nsub", "sube", "supe",
+        "oplus", "otimes", "perp", "sdot", "lceil", "rceil", "lfloor", "rfloor", "lang", "rang", "loz",
+        "spades", "clubs", "hearts", "diams", "apos", "AMP", "LT", "GT", "QUOT", "percnt", "Amp", "NBSP",
+        "Nbsp", "hyphen", "check", "dash", "lbrace", "comma", "period", "excl", "num", "bogus", "ampx",
+        "#65", "#x41", "#X41", "#+65", "#0065", "#128", "#150", "#159", "#160", "#233", "#x2013", "#x1F600",
+        "#", "#x", "#-5", "#65x", "#1234567890", "", "#x10FFFF",
+    };
+    for (const char* name : names) {
+        for (const char* form : {"&%1;", "a&%1;b", "&%1", "&%1 x", "&%1;;", "&&%1;"}) {
+            const QByteArray html = QByteArray(form).replace("%1", name);
+            EXPECT_EQ(asTheReaderReadsIt(html), asTheViewReadsIt(html)) << html.toStdString();
+        }
+    }
+    for (const char* html : {"&thetasym;x", "&thetasymx;", "&#00000065;", "&#000000065;", "&\xA0;", "& amp;"})
+        EXPECT_EQ(asTheReaderReadsIt(html), asTheViewReadsIt(html)) << html;
+}

@@ -24,6 +24,8 @@
 #include <QTreeWidget>
 #include <QUrl>
 #include <gtest/gtest.h>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 namespace {
@@ -292,6 +294,9 @@ TEST_F(MainWindow, farNodesOfAVeryLongListComeWithTheFirstPaintOrWhenNeeded)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.way);
         open();
+        // The pictures of the last topic, as after looking every topic up,
+        // before any node past the first screens is made.
+        EXPECT_EQ(form->ImageNames, QStringList{QStringLiteral("rio2")});
         c.reach();
         EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
         ASSERT_EQ(form->Topicos->topLevelItemCount(), kTopics);
@@ -299,13 +304,189 @@ TEST_F(MainWindow, farNodesOfAVeryLongListComeWithTheFirstPaintOrWhenNeeded)
         QTreeWidgetItem* far = root(QStringLiteral("T2400"));
         EXPECT_TRUE(form->Topicos->model()->hasChildren(form->Topicos->indexFromItem(far)));
         EXPECT_FALSE(form->Topicos->model()->hasChildren(form->Topicos->indexFromItem(root(QStringLiteral("T2401")))));
+        // Making the rest of the tree changes no topic's pictures: those of
+        // T0000 (none), looked up when it was shown, are the ones held.
         if (c.selectsFarTopic) {
             EXPECT_EQ(form->pTitulo->text(), QStringLiteral("T2400"));
-        } else {
-            EXPECT_EQ(form->ImageNames, QStringList{QStringLiteral("rio2")});
+            EXPECT_TRUE(form->ImageNames.isEmpty());
         }
         form.reset();
     }
+}
+
+// Long lists have most of their nodes made after the first paint; nothing
+// else may wait for them. Each case runs on a list just under the length
+// where that starts and on one past it, and both must behave as a tree made
+// whole at the start does.
+class LongTopicList : public MainWindow, public ::testing::WithParamInterface<int> {
+protected:
+    // `count` topics: "*Galeria" (pictures p1 and p2) first, "Ultimo" (only
+    // p2) last, and "T<n>" between.
+    void writeList(int count, const QStringList& moreImages = {})
+    {
+        QStringList topics{QStringLiteral("*Galeria")};
+        for (int i = 1; i < count - 1; ++i)
+            topics << QStringLiteral("T%1").arg(i);
+        topics << QStringLiteral("Ultimo");
+        content.topics(topics);
+        content.images(QStringList{QStringLiteral("[Galeria]"), QStringLiteral("p1"), QStringLiteral("p2"),
+                                   QStringLiteral("[Ultimo]"), QStringLiteral("p2")} + moreImages);
+        content.texts({QStringLiteral("[T1]"), QStringLiteral("<p>Figura:</p><p><img src=\"p1.jpg\"></p>")});
+        content.picture(QStringLiteral("p1"), QStringLiteral("Primeira"));
+        content.picture(QStringLiteral("p2"), QStringLiteral("Segunda"));
+    }
+
+    void paintAndCompleteTheTree(int count)
+    {
+        form->show();
+        for (int turn = 0; turn < 200 && form->Topicos->topLevelItemCount() < count; ++turn)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(JustUnderAndPastTheLongListLength, LongTopicList, ::testing::Values(1999, 2501));
+
+// The tree made after the first paint once looked the last topic's pictures
+// up again, under a gallery already on screen: its first thumbnail opened
+// the last topic's picture, its second nothing.
+TEST_P(LongTopicList, aGalleryOnScreenKeepsItsPicturesWhenTheRestOfTheTreeIsMade)
+{
+    writeList(GetParam());
+    open();
+    // As a window manager gives the window the focus: the first node.
+    form->Topicos->setCurrentItem(form->Topicos->topLevelItem(0));
+    ASSERT_TRUE(showsGallery());
+    paintAndCompleteTheTree(GetParam());
+    ASSERT_EQ(form->Topicos->topLevelItemCount(), GetParam());
+    ASSERT_EQ(form->Thumbs.size(), 2u);
+    click(form->Thumbs[0].Image);
+    click(form->Thumbs[1].Image);
+    EXPECT_EQ(viewed, (QStringList{QStringLiteral("p1"), QStringLiteral("p2")}));
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+}
+
+// A "*" topic far down the list once made the image folder current only when
+// its node was made, after the first paint: the first text's picture did not
+// resolve and was drawn as a thin bar.
+TEST_P(LongTopicList, aStarTopicFarDownMakesTheImageFolderCurrentWithTheWindow)
+{
+    const int count = GetParam();
+    writeList(count, {QStringLiteral("[T%1]").arg(count - 101), QStringLiteral(" * ")});
+    open();
+    EXPECT_EQ(QFileInfo(QDir::currentPath()).canonicalFilePath(),
+              QFileInfo(content.path(QStringLiteral("img"))).canonicalFilePath());
+    // The last topic's pictures are looked up last, as after every other.
+    EXPECT_EQ(form->ImageNames, QStringList{QStringLiteral("p2")});
+    select(QStringLiteral("T1"));
+    ASSERT_TRUE(showsText());
+    const QVariant image = form->html->document()->resource(QTextDocument::ImageResource, QUrl(QStringLiteral("p1.jpg")));
+    EXPECT_EQ(image.value<QImage>().size(), QSize(320, 240));
+}
+
+// A "*" topic far down the list whose image folder is missing once reported
+// its error over a window already painted. It is reported as the window is
+// made, and the tree ends at that topic.
+TEST_P(LongTopicList, aStarTopicFarDownWithoutItsFolderIsReportedBeforeTheWindowShows)
+{
+    const int count = GetParam();
+    const int failing = count - 201;
+    writeList(count, {QStringLiteral("[T%1]").arg(failing), QStringLiteral("*")});
+    QDir(content.path(QStringLiteral("img"))).removeRecursively();
+    open();
+    ASSERT_EQ(dialogs.messages.size(), 1u) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(dialogs.messages[0].text.startsWith(QStringLiteral("Cannot open folder "))) << dialogs.messages[0].text.toStdString();
+    EXPECT_TRUE(form->ImageNames.isEmpty());
+    // (Made without a paint: a window given the focus would select the first
+    // topic, whose gallery is missing too.)
+    form->CompleteTopicTree();
+    EXPECT_EQ(dialogs.messages.size(), 1u) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(form->Topicos->topLevelItemCount(), failing + 1);
+    EXPECT_EQ(form->Topicos->topLevelItem(failing)->text(0), QStringLiteral("T%1").arg(failing));
+    EXPECT_EQ(form->Topicos->topLevelItem(failing)->childCount(), 0);
+}
+
+// A topic list of a million lines once took 4.6 s and 706 MB to make into a
+// tree. Past 100,000 topics only the first 100,000 get a node, and the
+// author is told as the window is made; the rest of the program goes on.
+TEST_F(MainWindow, aListPastTheTopicLimitIsCutThereAndSaysSo)
+{
+    struct Case {
+        int topics;
+        bool measured;  // the hostile case: bounded in time and memory
+    };
+    for (const Case c : {Case{100000, false}, Case{100001, false}, Case{1000000, true}}) {
+        SCOPED_TRACE(c.topics);
+        QByteArray list("; lista\r\n");
+        list.reserve(c.topics * 9);
+        for (int i = 0; i < c.topics; ++i)
+            list += "T" + QByteArray::number(i) + "\r\n";
+        testsupport::writeFile(content.path(QStringLiteral("topicos.txt")), list);
+        dialogs.messages.clear();
+        const testsupport::ResourceMeter meter;
+        open();
+        form->CompleteTopicTree();
+        const double cpu = meter.cpuSeconds();
+        const double megabytes = meter.peakGrowthMegabytes();
+        const bool past = c.topics > 100000;
+        ASSERT_EQ(dialogs.messages.size(), past ? 1u : 0u) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+        if (past) {
+            EXPECT_EQ(dialogs.messages[0].text,
+                      QStringLiteral("O arquivo %1 tem mais de 100.000 tópicos: só os 100.000 primeiros são mostrados.")
+                          .arg(content.path(QStringLiteral("topicos.txt"))));
+        }
+        ASSERT_EQ(form->Topicos->topLevelItemCount(), 100000);
+        EXPECT_EQ(form->Topicos->topLevelItem(99999)->text(0), QStringLiteral("T99999"));
+        if (c.measured)
+            std::printf("           %.2f s of CPU, peak memory %+.0f MB\n", cpu, megabytes);
+        if (c.measured && !testsupport::kSanitizedBuild) {
+            EXPECT_LT(cpu, 1.5);
+            EXPECT_LT(megabytes, 300);
+        }
+        form.reset();
+    }
+}
+
+// An author rewrites "textos.txt" in place (same file, cut to its first
+// 2,000 bytes) while the program runs. The texts were once mapped, and the
+// next topic shown past the new end killed the process (SIGBUS). Run in a
+// child process, so that a crash fails the test instead of ending the run:
+// every topic must show its text as it was or the message that the content
+// changed, and the program go on.
+TEST_F(MainWindow, textsRewrittenInPlaceWhileTheProgramRunsNeverCrashIt)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    QStringList topics;
+    QStringList texts;
+    for (int i = 0; i < 60; ++i) {
+        topics << QStringLiteral("Tema %1").arg(i);
+        texts << QStringLiteral("[Tema %1]").arg(i)
+              << QStringLiteral("<p>Texto do tema %1. %2</p>").arg(i).arg(QString(200, QLatin1Char('x')));
+    }
+    content.topics(topics);
+    content.images({});
+    content.texts(texts);
+    const auto showEveryTopic = [&] {
+        open();
+        select(QStringLiteral("Tema 0"));
+        const QString before = form->html->toPlainText();
+        QFile file(content.path(QStringLiteral("textos.txt")));
+        const QByteArray whole = testsupport::fileBytes(file.fileName());
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            std::exit(3);
+        file.write(whole.left(2000));
+        file.close();
+        for (int i = 1; i < 60; ++i) {
+            const size_t messages = dialogs.messages.size();
+            select(QStringLiteral("Tema %1").arg(i));
+            const bool oldText = showsText() && form->html->toPlainText().startsWith(QStringLiteral("Texto do tema %1.").arg(i));
+            const bool told = dialogs.messages.size() == messages + 1
+                && dialogs.messages.back().text.contains(QStringLiteral("mudou no disco"));
+            if (!oldText && !told)
+                std::exit(2);
+        }
+        std::exit(before.startsWith(QStringLiteral("Texto do tema 0.")) ? 0 : 4);
+    };
+    EXPECT_EXIT(showEveryTopic(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(MainWindow, topicFileOfCommentsOnlyGivesAnEmptyTree)

@@ -79,6 +79,9 @@ TEST(SearchText, htmlBecomesTheTextAReaderSees)
         {u"fim <!-- sem fechar", u"fim"},
         {u"&eacute", u"é"},
         {u"&mdash;", u"\u2014"},
+        // as the text view reads references: a blank before the ";" makes none
+        {u"caf&eacute com", u"caf&eacute com"},
+        {u"&AMP; &Amp;", u"& &Amp;"},
     };
     for (const auto& c : cases) {
         const QString html = u(c.html);
@@ -292,6 +295,22 @@ TEST_F(SearchIndex, snippetsShowTheMatchInContext)
     EXPECT_TRUE(cut.endsWith(QChar(0x2026))) << cut.toStdString();
     EXPECT_TRUE(cut.contains(QStringLiteral("a rocha e"))) << cut.toStdString();
     EXPECT_LT(cut.size(), 70);
+}
+
+// The search once read legend files with a reader of its own that took every
+// block of a file: a picture was listed for a word of its 514th legend, which
+// the viewer (which loads the first 513) never shows.
+TEST_F(SearchIndex, findsPicturesOnlyByTheLegendsTheViewerLoads)
+{
+    QStringList legend{QStringLiteral("BaseRes=320,240"), u(u"Titulo=Rio Um")};
+    for (int i = 0; i < 514; ++i) {
+        const QString text = i == 512 ? QStringLiteral("Girafa") : i == 513 ? QStringLiteral("Zebra") : QStringLiteral("x");
+        legend << QStringLiteral("{") << QStringLiteral("Text=") + text << QStringLiteral("}");
+    }
+    content.write(QStringLiteral("img/rio1.txt"), legend);
+    index = search::Index::build(sources());
+    EXPECT_EQ(found(QStringLiteral("girafa")), QStringList{QStringLiteral("img:rio1")});
+    EXPECT_EQ(found(QStringLiteral("zebra")), QStringList());
 }
 
 // A picture whose legend file is missing has nothing to be found by; the
