@@ -6,8 +6,10 @@
 #include "testsupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <functional>
 #include <optional>
 #include <random>
 
@@ -571,6 +573,64 @@ TEST(TopicListSummary, tellsWhatLookingEveryTopicUpWould)
         ASSERT_EQ(summary.lastTitle.has_value(), !topics.empty()) << shown;
         if (!topics.empty())
             ASSERT_EQ(*summary.lastTitle, topics.back().title) << shown;
+    }
+}
+
+// A file read in pieces that changes on disk after it was opened: a look-up
+// gives the text as it was or says the file changed, never a crash nor bytes
+// of the new version taken for the old. A file replaced by another under
+// its name (as editors save) still reads as it was: the open file is the
+// one the program started with.
+TEST(SectionFileInPieces, aFileChangedOnDiskIsReadAsItWasOrSaysSo)
+{
+    const QByteArray original("[A]\r\n<p>a</p>\r\n[B]\r\n<p>b</p>\r\n[C]\r\n<p>c</p>\r\n");
+    struct Case {
+        const char* change;
+        std::function<void(const QString& path)> make;
+        bool readsAsItWas;
+    };
+    const auto rewriteInPlace = [](const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        file.close();
+        // Written within the same tick of the clock, a file keeps its time;
+        // a real edit comes later than that.
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(file.fileTime(QFileDevice::FileModificationTime).addSecs(5), QFileDevice::FileModificationTime));
+    };
+    const Case cases[] = {
+        {"cut short in place", [&](const QString& path) { rewriteInPlace(path, original.left(12)); }, false},
+        {"emptied in place", [&](const QString& path) { rewriteInPlace(path, QByteArray()); }, false},
+        {"rewritten in place, same size", [&](const QString& path) { rewriteInPlace(path, QByteArray(original).replace('b', 'x')); }, false},
+        {"grown in place", [&](const QString& path) { rewriteInPlace(path, original + "[D]\r\n"); }, false},
+        {"replaced under its name",
+         [&](const QString& path) {
+             testsupport::writeFile(path + QStringLiteral(".new"), QByteArray(original).replace('b', 'x'));
+             ASSERT_TRUE(QFile::remove(path));
+             ASSERT_TRUE(QFile::rename(path + QStringLiteral(".new"), path));
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("textos.txt"));
+        testsupport::writeFile(path, original);
+        const SectionFile texts = SectionFile::openFile(path, platform::kStreamedFileLimit, 8);
+        ASSERT_EQ(texts.body(QStringLiteral("A")), QStringLiteral("\r\n<p>a</p>\r\n"));
+        c.make(path);
+        for (const QString& title : {QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("A")}) {
+            try {
+                const QString body = texts.body(title);
+                EXPECT_TRUE(c.readsAsItWas) << title.toStdString();
+                EXPECT_EQ(body, QStringLiteral("\r\n<p>%1</p>\r\n").arg(title.toLower()));
+            } catch (const platform::ContentChangedError& e) {
+                EXPECT_FALSE(c.readsAsItWas);
+                EXPECT_EQ(e.message(), QStringLiteral("O arquivo %1 mudou no disco depois que o programa foi aberto. "
+                                                      "Feche o programa e abra-o de novo para ver o novo conteúdo").arg(path));
+            }
+        }
     }
 }
 
