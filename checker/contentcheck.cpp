@@ -12,6 +12,7 @@
 #include "vestro_uteis.h"
 
 #include <QDir>
+#include <QLocale>
 #include <QFileInfo>
 #include <QHash>
 #include <QJsonArray>
@@ -773,8 +774,16 @@ Report checkFolder(const QString& folderPath, const Options& options)
 
     // Index files.
     std::vector<TopicEntry> topics;
-    if (const std::optional<QByteArray> bytes = readIndexFile(folder, kTopicList, out))
+    if (std::optional<QByteArray> bytes = readIndexFile(folder, kTopicList, out)) {
+        // The viewer's tree takes the first kTopicLimit topics only.
+        const bool tooMany = CutAfterTopics(*bytes, kTopicLimit);
         topics = ParseTopicList(linesOf(*bytes));
+        if (tooMany) {
+            const QString limit = QLocale(QLocale::Portuguese, QLocale::Brazil).toString(kTopicLimit);
+            out.error(kTopicList, topics.back().line + 1, QStringLiteral("topicos-demais"),
+                      QStringLiteral("mais de %1 tópicos: os que vêm depois deste não aparecem na árvore").arg(limit));
+        }
+    }
     SectionIndex texts{kTexts, {}, {}, {}};
     loadSections(texts, readIndexFile(folder, kTexts, out));
     SectionIndex images{kImageIndex, {}, {}, {}};

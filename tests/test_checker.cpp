@@ -14,6 +14,8 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <iterator>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -256,6 +258,28 @@ TEST(ContentChecker, json_holdsTheSameProblemsAsObjects)
     EXPECT_EQ(root.value(QStringLiteral("errors")).toInt(), report.errors());
     // A problem without a line has a null line, not 0.
     EXPECT_TRUE(problems[5].toObject().value(QStringLiteral("line")).isNull());  // img/cortada.jpg
+}
+
+// The viewer's tree takes the first 100,000 topics; the checker says where
+// the list passes that.
+TEST(ContentChecker, topicListPastTheLimit_isReportedAtTheLastTopicShown)
+{
+    QTemporaryDir dir;
+    QByteArray list;
+    for (int i = 0; i < 100002; ++i)
+        list += (i == 50 ? QByteArray("; nota\r\n") : QByteArray()) + "T" + QByteArray::number(i) + "\r\n";
+    testsupport::writeFile(dir.filePath(QStringLiteral("dados/topicos.txt")), list);
+    testsupport::writeFile(dir.filePath(QStringLiteral("dados/textos.txt")), QByteArray());
+    testsupport::writeFile(dir.filePath(QStringLiteral("dados/imagens.txt")), QByteArray());
+    const contentcheck::Report report = contentcheck::checkFolder(dir.filePath(QStringLiteral("dados")));
+    std::vector<contentcheck::Problem> limit;
+    std::copy_if(report.problems.begin(), report.problems.end(), std::back_inserter(limit),
+                 [](const contentcheck::Problem& p) { return p.code == QLatin1String("topicos-demais"); });
+    ASSERT_EQ(limit.size(), 1u);
+    EXPECT_EQ(limit[0].file, QStringLiteral("topicos.txt"));
+    EXPECT_EQ(limit[0].line, 100001);  // T99999, after the comment line
+    EXPECT_EQ(limit[0].severity, contentcheck::Severity::Error);
+    EXPECT_EQ(report.topics, 100000);
 }
 
 TEST(ContentChecker, bundledContent_passesWithoutErrorsOrWarnings)
