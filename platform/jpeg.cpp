@@ -2,9 +2,7 @@
 
 #include "contentfiles.h"
 #include "errors.h"
-
-#include <QFileInfo>
-#include <QSaveFile>
+#include "outputfile.h"
 
 #include <algorithm>
 #include <optional>
@@ -725,22 +723,7 @@ QByteArray encodeJpeg(const QImage& image, int quality)
 void saveJpeg(const QImage& image, const QString& path, int quality)
 {
     // Encoded before the file is touched, so an encoder failure leaves no trace.
-    const QByteArray bytes = encodeJpeg(image, quality);
-
-    // Writing through a temporary file would also replace a read-only file;
-    // such a file refuses to be overwritten, as a truncating write would.
-    const QFileInfo target(path);
-    if (target.exists() && (target.isDir() || !target.isWritable()))
-        throw FileCreateError(path);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw FileCreateError(path);
-    // flush() before commit(): Qt 6.4's commit() still succeeds when the
-    // buffered write fails on closing (a full disk), keeping a cut-off file.
-    // The reason is given, as for a text file: a full disk is not a name
-    // that cannot be created.
-    if (file.write(bytes) != bytes.size() || !file.flush() || !file.commit())
-        throw Error(QStringLiteral("Cannot write file ") + path + QStringLiteral(": ") + file.errorString());
+    writeOutputFile(path, encodeJpeg(image, quality));
 }
 
 std::optional<QSize> jpegFrameSize(const QByteArray& bytes)

@@ -155,11 +155,12 @@ std::optional<QSize> jpegFrameSize(const QByteArray& bytes);
 // Encodes an image (converted to 24-bit RGB first when it is not) at the given quality.
 QByteArray encodeJpeg(const QImage& image, int quality = 65);
 
-// Writes encodeJpeg(image, quality) to path; the file is put in place only when
-// complete, so a failure leaves an existing file untouched and no partial file.
-// Throws JpegError when encoding fails, FileCreateError when the file cannot
-// be created, and an Error "Cannot write file <path>: <reason>" when writing
-// it fails (a full disk).
+// Writes encodeJpeg(image, quality) to path with writeOutputFile: the file is
+// put in place only when complete, so a failure leaves an existing file
+// untouched and no partial file. Throws JpegError when encoding fails,
+// FileCreateError when the file cannot be created (or the name is not that
+// of a plain writable file), and FileWriteError "Cannot write file <path>:
+// <reason>" when writing it fails (a full disk).
 void saveJpeg(const QImage& image, const QString& path, int quality = 65);
 
 }  // namespace platform
