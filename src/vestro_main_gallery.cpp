@@ -79,6 +79,7 @@ void TformVestro::ShowThumbnails()
         // order. The pixels come when the thumbnail is first in view, or in
         // the background after the first paint.
         const QSize size = platform::jpegDecodedSize(bytes);
+        thumbnailPixels_.admit(size);
         image->setDeferredImage(size, [this, image, bytes, gallery = gallery_] { decodeThumbnail(image, bytes, gallery); });
         image->show();
 
@@ -128,8 +129,15 @@ void TformVestro::ShowThumbnails()
 void TformVestro::decodeThumbnail(platform::ClickableImage* image, const QByteArray& bytes, int gallery)
 {
     try {
+        // Counted before the decode allocates: the gallery's thumbnails
+        // together hold no more than their budget (see PictureBudget).
+        if (!thumbnailPixels_.makeRoom(image)) {
+            image->deferAgain();
+            return;
+        }
         JPEGImage.loadFromMemory(bytes);
         image->setImage(JPEGImage.bitmap());
+        thumbnailPixels_.hold(image);
     } catch (const std::exception& error) {
         // The thumbnail stays blank at its size.
         if (decodingInView_)
