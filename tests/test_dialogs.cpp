@@ -126,12 +126,17 @@ TEST_F(RealSaveDialog, refusesAFifo)
 {
     const QString fifo = QDir(folder.path()).filePath(QStringLiteral("canal.jpg"));
     ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    const DialogRun run = answerSaveDialog(folder.path(), {QStringLiteral("canal.jpg"), QStringLiteral("figura")});
+    const DialogRun run = answerSaveDialog(folder.path(), {QStringLiteral("canal.jpg")});
 
-    ASSERT_EQ(run.messages.size(), 1);
-    EXPECT_TRUE(run.messages[0].contains(QStringLiteral("não é de um arquivo comum"))) << run.messages[0].toStdString();
-    ASSERT_TRUE(run.chosen.has_value());
-    EXPECT_EQ(QDir::cleanPath(*run.chosen), QDir(folder.path()).filePath(QStringLiteral("figura.jpg")));
+    // Refused (more than once, should the same name come to the dialog
+    // twice), and never the question whether to replace it.
+    EXPECT_FALSE(run.chosen.has_value());
+    ASSERT_FALSE(run.messages.isEmpty());
+    for (const QString& message : run.messages)
+        EXPECT_TRUE(message.contains(QStringLiteral("não é de um arquivo comum"))) << message.toStdString();
+    struct stat status {};
+    ASSERT_EQ(lstat(QFile::encodeName(fifo).constData(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
 }
 
 // Qt's print dialog opens the file chosen for printing to a file before it
