@@ -1,6 +1,7 @@
 #include "dialogs.h"
 
 #include "errors.h"
+#include "outputfile.h"
 #include "printing.h"
 
 #include <QApplication>
@@ -39,7 +40,8 @@ void keepNoSettings()
 }
 
 // Qt's save dialog takes a name in a folder that does not exist, and the
-// write fails afterwards; this one asks for an existing folder instead.
+// write fails afterwards; this one asks for an existing folder instead, and
+// for a name that is not a device's or a FIFO's.
 class SaveDialog : public QFileDialog {
 public:
     using QFileDialog::QFileDialog;
@@ -53,6 +55,12 @@ public:
                 QMessageBox::warning(this, title,
                                      QDir::toNativeSeparators(file.absolutePath())
                                          + QStringLiteral("\nA pasta não existe. Verifique se o nome está correto."));
+                return;
+            }
+            // Asked whether to replace a FIFO or a device, a "Sim" would have
+            // the export put a plain file in its place.
+            if (isSpecialFile(file.absoluteFilePath())) {
+                QMessageBox::warning(this, title, specialFileMessage(QDir::toNativeSeparators(file.absoluteFilePath())));
                 return;
             }
         }

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <exception>
+#include <utility>
 
 namespace platform {
 
@@ -33,10 +34,42 @@ public:
     }
 };
 
-// "Cannot create file <full path>"
-class FileCreateError : public Error {
+// A file the user chose to write could not be written. The message is the
+// platform's; path() and reason() let a command that reports failures in
+// words of its own (printing) say which file and why.
+class OutputFileError : public Error {
 public:
-    explicit FileCreateError(const QString& path) : Error(QStringLiteral("Cannot create file ") + path) {}
+    const QString& path() const noexcept { return path_; }
+    // The system's reason, or the program's own in Portuguese; may be empty.
+    const QString& reason() const noexcept { return reason_; }
+
+protected:
+    OutputFileError(const QString& message, QString path, QString reason)
+        : Error(message), path_(std::move(path)), reason_(std::move(reason))
+    {
+    }
+
+private:
+    QString path_;
+    QString reason_;
+};
+
+// "Cannot create file <full path>"
+class FileCreateError : public OutputFileError {
+public:
+    explicit FileCreateError(const QString& path, const QString& reason = QString())
+        : OutputFileError(QStringLiteral("Cannot create file ") + path, path, reason)
+    {
+    }
+};
+
+// "Cannot write file <full path>: <reason>"
+class FileWriteError : public OutputFileError {
+public:
+    FileWriteError(const QString& path, const QString& reason)
+        : OutputFileError(QStringLiteral("Cannot write file ") + path + QStringLiteral(": ") + reason, path, reason)
+    {
+    }
 };
 
 // A content file that changed on disk after the program first read it: what

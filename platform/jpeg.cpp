@@ -2,9 +2,7 @@
 
 #include "contentfiles.h"
 #include "errors.h"
-
-#include <QFileInfo>
-#include <QSaveFile>
+#include "outputfile.h"
 
 #include <algorithm>
 #include <optional>
@@ -36,7 +34,11 @@ namespace {
 // buffer counts too; and every scan is a pass over the whole picture, so a
 // file with hundreds of scans would take seconds.
 constexpr qint64 kPixelLimit = qint64(1) << 27;          // 134 million pixels
-constexpr qint64 kDecodeMemoryLimit = qint64(512) << 20;  // bitmap plus coefficients
+// The most any one decode may take, bitmap and coefficients together: with
+// what the program holds besides, a picture never takes it past 300 MB. A
+// 214-byte arithmetic-coded file may claim 11000x11000 pixels (363 MB
+// decoded), as its coding lets a file end early and stand for zeros.
+constexpr qint64 kDecodeMemoryLimit = qint64(192) << 20;  // bitmap plus coefficients
 constexpr int kScanLimit = 32;                           // real files have about ten
 // Counted in blocks, a scan of one of three components is a third of a pass
 // or less; encoders' scripts make five to ten passes over the whole picture.
@@ -330,6 +332,26 @@ void refuseTooMuchMemory(const jpeg_decompress_struct& info, qint64 bitmapBytes,
                             .arg(kDecodeMemoryLimit >> 20));
 }
 
+// Whether the library smooths the blocks of this progressive file when it
+// decodes it: when some of the low coefficients of a component are not
+// complete after the last scan (a file whose scans stop short), it blurs
+// them. A copy with the same coefficients in one scan would decode without
+// that; such a file is not copied.
+bool smoothedWhenDecoded(const jpeg_decompress_struct& info)
+{
+    if (!info.progressive_mode || !info.coef_bits || !info.do_block_smoothing)
+        return false;
+    // The library looks at the DC and the first nine AC coefficients.
+    constexpr int kCoefficientsLookedAt = 10;
+    for (int c = 0; c < info.num_components; ++c) {
+        for (int k = 0; k < kCoefficientsLookedAt; ++k) {
+            if (info.coef_bits[c][k] != 0)
+                return true;
+        }
+    }
+    return false;
+}
+
 // Decoded for the screen, a picture takes the raster's own 32-bit pixels
 // (0xffRRGGBB words), which a pixmap takes over without converting; any
 // other is kept in 3 bytes a pixel (1 when gray), for the memory.
@@ -529,6 +551,60 @@ QSize jpegDecodedSize(const QByteArray& bytes, QSize minimumSize)
     return QSize(int(info.output_width), int(info.output_height));
 }
 
+int jpegAffordableScale(const QByteArray& bytes, QSize minimumSize)
+{
+    Decompressor decompressor;
+    jpeg_decompress_struct& info = decompressor.info();
+    jpeg_progress_mgr progress{};
+    const DecodeSetup setup = setUpDecode(
+        decompressor, progress, bytes, [&](QSize fullSize) { return jpegScaleFor(fullSize, minimumSize); });
+    const auto bitmapBytes = [&](int eighths) {
+        const QSize scaled = jpegScaledSize(setup.fullSize, eighths);
+        return qint64(scaled.width()) * bytesPerPixelOf(setup) * scaled.height();
+    };
+    int eighths = int(info.scale_num);
+    while (eighths > 1 && bitmapBytes(eighths) + setup.coefficients > kDecodeMemoryLimit)
+        --eighths;
+    refuseTooMuchMemory(info, bitmapBytes(eighths), setup.coefficients);
+    return eighths;
+}
+
+QByteArray jpegSequentialCopy(const QByteArray& bytes, const DecodeCancelled& cancelled)
+{
+    Decompressor decompressor;
+    decompressor.handler().cancelled = &cancelled;
+    jpeg_decompress_struct& info = decompressor.info();
+    jpeg_progress_mgr progress{};
+    const DecodeSetup setup = setUpDecode(decompressor, progress, bytes, [](QSize) { return 8; });
+    if (!jpeg_has_multiple_scans(&info))
+        return QByteArray();
+    refuseTooMuchMemory(info, 0, setup.coefficients);
+    jvirt_barray_ptr* coefficients = nullptr;
+    decompressor.run([&] { coefficients = jpeg_read_coefficients(&info); });
+    if (smoothedWhenDecoded(info))
+        return QByteArray();
+
+    QByteArray copy;
+    ByteArrayDestination destination{{}, &copy, std::max<qsizetype>(bytes.size() + bytes.size() / 2, 16384)};
+    destination.manager.init_destination = startOutput;
+    destination.manager.empty_output_buffer = growOutput;
+    destination.manager.term_destination = finishOutput;
+    Compressor compressor;
+    jpeg_compress_struct& output = compressor.info();
+    compressor.run([&] {
+        output.dest = &destination.manager;
+        // The library's defaults for what the source does not fix: one
+        // interleaved scan, the standard Huffman tables, which code every
+        // coefficient an 8-bit file can hold.
+        jpeg_copy_critical_parameters(&info, &output);
+        output.arith_code = FALSE;
+        output.optimize_coding = FALSE;
+        jpeg_write_coefficients(&output, coefficients);
+        jpeg_finish_compress(&output);
+    });
+    return copy;
+}
+
 int jpegScaleFor(QSize pictureSize, QSize minimumSize)
 {
     for (int eighths = 1; eighths < 8; ++eighths) {
@@ -725,22 +801,7 @@ QByteArray encodeJpeg(const QImage& image, int quality)
 void saveJpeg(const QImage& image, const QString& path, int quality)
 {
     // Encoded before the file is touched, so an encoder failure leaves no trace.
-    const QByteArray bytes = encodeJpeg(image, quality);
-
-    // Writing through a temporary file would also replace a read-only file;
-    // such a file refuses to be overwritten, as a truncating write would.
-    const QFileInfo target(path);
-    if (target.exists() && (target.isDir() || !target.isWritable()))
-        throw FileCreateError(path);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw FileCreateError(path);
-    // flush() before commit(): Qt 6.4's commit() still succeeds when the
-    // buffered write fails on closing (a full disk), keeping a cut-off file.
-    // The reason is given, as for a text file: a full disk is not a name
-    // that cannot be created.
-    if (file.write(bytes) != bytes.size() || !file.flush() || !file.commit())
-        throw Error(QStringLiteral("Cannot write file ") + path + QStringLiteral(": ") + file.errorString());
+    writeOutputFile(path, encodeJpeg(image, quality));
 }
 
 std::optional<QSize> jpegFrameSize(const QByteArray& bytes)

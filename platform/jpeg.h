@@ -11,11 +11,14 @@
 //
 // A file is refused like a broken one, with a JpegError, before anything
 // large is allocated when its header claims more than 134 million pixels or
-// a decode that needs more than 512 MB (the bitmap, and for a progressive
-// file the coefficients of the whole picture, which the library keeps at
-// full resolution whatever the scale), or more than 32 scans, or scans that
-// together pass over the whole picture more than 24 times (counted from the
-// file's markers before the first scan is decoded).
+// a decode that needs more than 192 MB (the bitmap, and for a file of
+// several scans, progressive or not, the coefficients of the whole picture,
+// which the library keeps at full resolution whatever the scale), or more
+// than 32 scans, or scans that together pass over the whole picture more
+// than 24 times (counted from the file's markers before the first scan is
+// decoded). Every kind of file counts alike: an arithmetic-coded file of a
+// few hundred bytes may stand for a picture of any size, as its coding lets
+// the data end early and the rest decode as zeros.
 //
 // A picture far larger than the screen can also be decoded reduced (the DCT
 // scaled by 1/8 .. 8/8), which costs a fraction of a full decode; the file's
@@ -136,6 +139,22 @@ QImage decodeJpegRegion(const QByteArray& bytes, int eighths, QRect region, cons
 // as any decode apply; throws JpegError.
 QImage decodeJpegForScreen(const QByteArray& bytes);
 
+// The DCT scale n/8 of a decode for minimumSize (jpegScaleFor), lowered as
+// far as needed for the decode to fit the memory a decode may take, for
+// output that can do with fewer pixels than it asked for (a printed page).
+// Throws the JpegError of any decode when even 1/8 does not fit.
+//   6000x4000 baseline for 6000x4000 -> 8;   12000x9000 baseline for 12000x9000 -> 6 (9000x6750, 174 MB)
+int jpegAffordableScale(const QByteArray& bytes, QSize minimumSize);
+
+// A file of several scans (progressive, say) as one baseline scan with the
+// very same coefficients, which decodes to the very same pixels: any part of
+// it decodes at a baseline file's cost, where each part of the original
+// costs a decode of all its scans over the whole picture. Empty for a file
+// of one scan, and for a progressive file whose scans leave low coefficients
+// incomplete, which the library smooths when it decodes the original. The
+// limits of a decode apply; throws JpegError, or JpegDecodeCancelled.
+QByteArray jpegSequentialCopy(const QByteArray& bytes, const DecodeCancelled& cancelled = {});
+
 // The size of the bitmap a decode of the file's bytes gives (at full size, or
 // at the scale for minimumSize), from the file's header alone and after the
 // checks a decode makes before it allocates anything: a file those refuse is
@@ -155,11 +174,12 @@ std::optional<QSize> jpegFrameSize(const QByteArray& bytes);
 // Encodes an image (converted to 24-bit RGB first when it is not) at the given quality.
 QByteArray encodeJpeg(const QImage& image, int quality = 65);
 
-// Writes encodeJpeg(image, quality) to path; the file is put in place only when
-// complete, so a failure leaves an existing file untouched and no partial file.
-// Throws JpegError when encoding fails, FileCreateError when the file cannot
-// be created, and an Error "Cannot write file <path>: <reason>" when writing
-// it fails (a full disk).
+// Writes encodeJpeg(image, quality) to path with writeOutputFile: the file is
+// put in place only when complete, so a failure leaves an existing file
+// untouched and no partial file. Throws JpegError when encoding fails,
+// FileCreateError when the file cannot be created (or the name is not that
+// of a plain writable file), and FileWriteError "Cannot write file <path>:
+// <reason>" when writing it fails (a full disk).
 void saveJpeg(const QImage& image, const QString& path, int quality = 65);
 
 }  // namespace platform

@@ -13,6 +13,14 @@ class QWidget;
 
 namespace platform {
 
+class OutputFileError;
+
+// Printing to a file writes it as an export is written (see outputfile.h):
+// the file is put in place complete once the document has ended, or not at
+// all, so an existing file stays as it was when anything fails; and only a
+// plain file is written over. A job on such a file throws an OutputFileError
+// from beginDoc() when the name is refused and from endDoc() when the file
+// cannot be written.
 class PrintJob {
 public:
     virtual ~PrintJob() = default;
@@ -26,12 +34,17 @@ public:
 };
 
 // The real print dialog on the real printers (or a PDF file chosen in it);
-// nullptr when cancelled.
+// nullptr when cancelled. A file that is no plain file (a FIFO, a device) is
+// refused in the dialog, before the dialog itself would open it.
 std::unique_ptr<PrintJob> runPrintDialog(QWidget* owner);
 
 // A job on a printer set up without the dialog (a PDF file, for instance).
 // Starting it throws Error when the printer is not usable, as on a machine
 // without any printer.
 std::unique_ptr<PrintJob> printJobFor(std::unique_ptr<QPrinter> printer);
+
+// What a print command says when the file it prints to cannot be written.
+//   "Erro de impressão. Não foi possível gravar o arquivo /x/a.pdf: Não há mais espaço no dispositivo."
+QString printToFileFailure(const OutputFileError& error);
 
 }  // namespace platform

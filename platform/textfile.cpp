@@ -3,8 +3,8 @@
 #include "ansi.h"
 #include "contentfiles.h"
 #include "errors.h"
+#include "outputfile.h"
 
-#include <QSaveFile>
 #include <cstring>
 
 namespace platform {
@@ -165,14 +165,7 @@ QByteArray readJoinedBytes(const QString& path, qsizetype limit)
 
 void writeLines(const QStringList& lines, const QString& path)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw FileCreateError(path);
-    const QByteArray bytes = ansi::encode(joinLines(lines));
-    // flush() before commit(): Qt 6.4's commit() still succeeds when the
-    // buffered write fails on closing (a full disk), keeping a cut-off file.
-    if (file.write(bytes) != bytes.size() || !file.flush() || !file.commit())
-        throw Error(QStringLiteral("Cannot write file ") + path + QStringLiteral(": ") + file.errorString());
+    writeOutputFile(path, ansi::encode(joinLines(lines)));
 }
 
 bool carriesKey(const QString& line, const QString& key)

@@ -39,9 +39,10 @@ QByteArray joinedFormOf(const char* data, qsizetype size);
 //   "a\r\nb\r\n" -> 6   "a\r\n\0x" -> 3   "" -> 0   "a\nb\r\n" -> -1   "a\r\nb" -> -1
 qsizetype lengthOfJoinedText(const char* data, qsizetype size);
 
-// Writes the lines as Windows-1252, each ending with CR LF. The file is put in
-// place only when complete: a failure leaves an existing file untouched and
-// no partial file behind. Throws FileCreateError (or Error for a failed write).
+// Writes the lines as Windows-1252, each ending with CR LF, with
+// writeOutputFile: the file is put in place only when complete, a failure
+// leaves an existing file untouched and no partial file behind. Throws
+// FileCreateError or FileWriteError.
 void writeLines(const QStringList& lines, const QString& path);
 
 // The value of the first line whose text before its first "=" equals key,

@@ -366,6 +366,9 @@ void ClickableControl::mouseDoubleClickEvent(QMouseEvent* event)
 void ClickableImage::setImage(const QImage& image)
 {
     provide_ = nullptr;
+    // Pixels given by the provider may be given back to it; others may not.
+    if (!providing_)
+        source_ = nullptr;
     image_ = image;
     resize(image.size());
     // Given while being painted, the pixels are drawn by this very paint.
@@ -376,9 +379,18 @@ void ClickableImage::setImage(const QImage& image)
 void ClickableImage::setDeferredImage(QSize size, std::function<void()> provide)
 {
     image_ = QImage();
+    source_ = provide;
     provide_ = std::move(provide);
     resize(size);
     update();
+}
+
+void ClickableImage::deferAgain()
+{
+    if (!source_)
+        return;
+    image_ = QImage();
+    provide_ = source_;
 }
 
 const QImage& ClickableImage::image() const
@@ -394,7 +406,14 @@ void ClickableImage::provide() const
     // Taken out first: it is called once, and it calls setImage.
     const std::function<void()> run = std::move(provide_);
     provide_ = nullptr;
-    run();
+    providing_ = true;
+    try {
+        run();
+    } catch (...) {
+        providing_ = false;
+        throw;
+    }
+    providing_ = false;
 }
 
 void ClickableImage::paintEvent(QPaintEvent* event)

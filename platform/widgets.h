@@ -162,6 +162,11 @@ public:
     void setImage(const QImage& image);
     // Sizes the control to `size` and leaves the pixels to `provide`.
     void setDeferredImage(QSize size, std::function<void()> provide);
+    // Gives the pixels back and leaves them to the provider given last
+    // again, to be asked when they are next needed (a picture scrolled out
+    // of view whose memory is wanted for others). Does nothing for a picture
+    // that was not deferred.
+    void deferAgain();
     // True while the picture has not been asked for yet.
     bool hasDeferredImage() const { return bool(provide_); }
     // The picture, provided first when it was deferred.
@@ -175,6 +180,8 @@ private:
 
     QImage image_;
     mutable std::function<void()> provide_;
+    std::function<void()> source_;  // the provider given last, for deferAgain()
+    mutable bool providing_ = false;
     bool painting_ = false;
 };
 

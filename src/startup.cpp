@@ -40,6 +40,10 @@ CommandLine::CommandLine()
         QString::fromUtf16(u"Guia ilustrado: tópicos com textos explicativos e imagens de referência com legendas."));
     // Declared here rather than with Qt's addHelpOption(), whose texts would
     // be fixed in English before any translation is loaded.
+    // A word after one dash is one option, as in Qt's own options, which are
+    // still in the arguments the first time they are parsed: read as letters
+    // one after another, "-reverse" held a "v" and printed the version.
+    parser_.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser_.addOption(QCommandLineOption({QStringLiteral("h"), QStringLiteral("help"), QStringLiteral("?")},
                                          QString::fromUtf16(u"Mostra esta ajuda e sai.")));
     parser_.addOption(QCommandLineOption({QStringLiteral("v"), QStringLiteral("version")},

@@ -810,8 +810,11 @@ QImage TformImg::PictureCovering(QSize needed) const
         return held;
     if (!outputCopy_.isNull() && covers(outputCopy_))
         return outputCopy_;
+    // A page at a printer's resolution may want more of a huge picture than
+    // one decode may hold; it gets as many pixels as one may.
+    const int eighths = platform::jpegAffordableScale(pictureBytes_, needed);
     platform::JpegImage larger;
-    larger.loadFromMemory(pictureBytes_, needed);
+    larger.loadFromMemory(pictureBytes_, platform::jpegScaledSize(PictureSize(), eighths));
     // Kept for the next output of the same picture (an export followed by a
     // copy, say) unless it is a large one, as a print at full size would be.
     constexpr qsizetype kLargestKept = 32 * 1024 * 1024;
@@ -842,6 +845,8 @@ void TformImg::loadPicture(const QString& path)
     detailMode_ = false;
     dropDetail();
     pictureBytes_ = std::move(bytes);
+    regionSource_ = QByteArray();
+    regionSourceMade_ = false;
     outputCopy_ = QImage();
     shownName_ = ImageName;
     ++picturesLoaded_;
@@ -917,9 +922,17 @@ void TformImg::decodeVisibleInBackground()
     const QRect region = toScaled(visible.adjusted(-marginX, -marginY, marginX, marginY));
     wanted_ = Decode{false, eighths, region};
     const QByteArray bytes = pictureBytes_;
-    decoder_.start([this, bytes, eighths, region, scaled](const platform::BackgroundWorker::Cancelled& cancelled) {
-        const QImage bitmap = platform::decodeJpegRegion(bytes, eighths, region, cancelled);
-        return platform::BackgroundWorker::Apply([this, bitmap, eighths, region, scaled] {
+    const bool makeSource = !regionSourceMade_;
+    const QByteArray madeSource = regionSource_;
+    decoder_.start([this, bytes, makeSource, madeSource, eighths, region,
+                    scaled](const platform::BackgroundWorker::Cancelled& cancelled) {
+        const QByteArray source = makeSource ? platform::jpegSequentialCopy(bytes, cancelled) : madeSource;
+        const QImage bitmap = platform::decodeJpegRegion(source.isEmpty() ? bytes : source, eighths, region, cancelled);
+        return platform::BackgroundWorker::Apply([this, source, makeSource, bitmap, eighths, region, scaled] {
+            if (makeSource) {
+                regionSource_ = source;
+                regionSourceMade_ = true;
+            }
             wanted_ = Decode();
             detail_ = Detail{bitmap, eighths, region};
             iFigura->showDetail(bitmap, QRectF(double(region.x()) / scaled.width(), double(region.y()) / scaled.height(),

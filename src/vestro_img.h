@@ -163,7 +163,8 @@ public:
     // The picture with at least `needed` pixels each way where the file has
     // them, for drawing it elsewhere (export, print); a decode of the file at
     // that resolution when the bitmap on display is smaller, which leaves the
-    // screen's bitmap as it is.
+    // screen's bitmap as it is. Fewer pixels where a decode of that many
+    // would take more memory than a decode may.
     QImage PictureCovering(QSize needed) const;
     // A sharper bitmap for the view is being made on the worker thread.
     bool decodePending() const { return decoder_.pending(); }
@@ -195,6 +196,13 @@ private:
 
     // The file's bytes, decoded again at the resolution each view needs.
     QByteArray pictureBytes_;
+    // What the parts of a detail are decoded from: for a file of several
+    // scans its single-scan copy, made once, the first time a part is
+    // needed (each part of the original would cost a decode of the whole).
+    // regionSourceMade_ tells that the copy has been tried; it stays empty
+    // for a file of one scan, whose own bytes serve.
+    QByteArray regionSource_;
+    bool regionSourceMade_ = false;
     // The larger decode an output last needed, while the view holds a smaller one.
     mutable QImage outputCopy_;
     // The name of the picture whose pixels are on display.

@@ -4,6 +4,7 @@
 
 #include "clipboard.h"
 #include "dialogs.h"
+#include "errors.h"
 #include "jpeg.h"
 #include "paths.h"
 #include "pictureoutput.h"
@@ -94,8 +95,14 @@ void TformImg::bImprimirClick()
         });
         setEnabled(true);
         showStatus(false);
+    } catch (const platform::OutputFileError& error) {
+        // Printing to a file: which file, and why, rather than a printer
+        // that is not missing. The file stays as it was.
+        setEnabled(true);
+        showStatus(false);
+        platform::showMessage(this, platform::printToFileFailure(error), platform::MessageIcon::Error);
     } catch (const std::exception&) {
-        // Whatever went wrong, the user reads that there is no printer.
+        // Whatever else went wrong, the user reads that there is no printer.
         setEnabled(true);
         showStatus(false);
         platform::showMessage(this, QStringLiteral("Erro de impressão. Não há impressora instalada"),

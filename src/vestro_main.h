@@ -5,6 +5,7 @@
 #include "content.h"
 #include "jpeg.h"
 #include "onfirstuse.h"
+#include "picturebudget.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -185,6 +186,8 @@ private:
     int gallery_ = 0;
     bool galleryFailed_ = false;
     bool decodingInView_ = false;
+    // The memory the gallery's decoded thumbnails may hold together.
+    platform::PictureBudget thumbnailPixels_{qint64(128) << 20};
 };
 
 extern TformVestro* formVestro;

@@ -123,6 +123,7 @@ void TformVestro::addThumbnails(QWidget* gallery)
         // order. The pixels come when the thumbnail is first in view, or in
         // the background after the first paint.
         const QSize size = platform::jpegDecodedSize(bytes);
+        thumbnailPixels_.admit(size);
         image->setDeferredImage(size, [this, image, bytes, gallery = gallery_] { decodeThumbnail(image, bytes, gallery); });
         image->show();
 
@@ -151,8 +152,15 @@ void TformVestro::decodeThumbnailsUpTo(size_t count)
 void TformVestro::decodeThumbnail(platform::ClickableImage* image, const QByteArray& bytes, int gallery)
 {
     try {
+        // Counted before the decode allocates: the gallery's thumbnails
+        // together hold no more than their budget (see PictureBudget).
+        if (!thumbnailPixels_.makeRoom(image)) {
+            image->deferAgain();
+            return;
+        }
         JPEGImage.loadFromMemory(bytes);
         image->setImage(JPEGImage.bitmap());
+        thumbnailPixels_.hold(image);
     } catch (const std::exception& error) {
         // The thumbnail stays blank at its size.
         if (decodingInView_)

@@ -4,6 +4,7 @@
 
 #include "clipboard.h"
 #include "dialogs.h"
+#include "errors.h"
 #include "htmlview.h"
 #include "paths.h"
 #include "printing.h"
@@ -23,6 +24,9 @@ void TformVestro::bImprimirClick()
         htmlPrint->selectAll();
         const QStringList body = platform::splitLines(htmlPrint->selectedPlainText());
         PrintTextLines(*job, PrintedLines(pTitulo->text(), body));
+    } catch (const platform::OutputFileError& error) {
+        // Printing to a file: which file, and why. The file stays as it was.
+        platform::showMessage(this, platform::printToFileFailure(error), platform::MessageIcon::Error);
     } catch (const std::exception&) {
         platform::showMessage(this, QStringLiteral("Erro de impressão"), platform::MessageIcon::Error);
     }

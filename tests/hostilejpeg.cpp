@@ -58,7 +58,7 @@ QByteArray claimingSize(QByteArray bytes, int width, int height)
 {
     for (qsizetype i = 2; i + 9 < bytes.size(); ++i) {
         const uchar marker = uchar(bytes[i + 1]);
-        if (uchar(bytes[i]) == 0xFF && (marker == 0xC0 || marker == 0xC1 || marker == 0xC2)) {
+        if (uchar(bytes[i]) == 0xFF && (marker == 0xC0 || marker == 0xC1 || marker == 0xC2 || marker == 0xC9 || marker == 0xCA)) {
             bytes[i + 5] = char(height >> 8);
             bytes[i + 6] = char(height);
             bytes[i + 7] = char(width >> 8);

@@ -1,21 +1,30 @@
-// The real save dialog, answered through its own controls as a person would:
-// the folder of the chosen name must exist, and the dialog leaves nothing in
-// the user's configuration.
+// The real save and print dialogs, answered through their own controls as a
+// person would: the folder of the chosen name must exist, a FIFO or a device
+// is refused before anything opens it, and the dialogs leave nothing in the
+// user's configuration.
 
 #include "dialogs.h"
+#include "printing.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QAbstractButton>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -109,6 +118,76 @@ TEST_F(RealSaveDialog, requiresAnExistingFolder)
     EXPECT_TRUE(run.messages[0].contains(QStringLiteral("faltando"))) << run.messages[0].toStdString();
     ASSERT_TRUE(run.chosen.has_value());
     EXPECT_EQ(QDir::cleanPath(*run.chosen), QDir(folder.path()).filePath(QStringLiteral("figura.jpg")));
+}
+
+// Asked whether to replace a FIFO, the dialog took "Sim", and the export
+// put a plain file in the FIFO's place.
+TEST_F(RealSaveDialog, refusesAFifo)
+{
+    const QString fifo = QDir(folder.path()).filePath(QStringLiteral("canal.jpg"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const DialogRun run = answerSaveDialog(folder.path(), {QStringLiteral("canal.jpg")});
+
+    // Refused (more than once, should the same name come to the dialog
+    // twice), and never the question whether to replace it.
+    EXPECT_FALSE(run.chosen.has_value());
+    ASSERT_FALSE(run.messages.isEmpty());
+    for (const QString& message : run.messages)
+        EXPECT_TRUE(message.contains(QStringLiteral("não é de um arquivo comum"))) << message.toStdString();
+    struct stat status {};
+    ASSERT_EQ(lstat(QFile::encodeName(fifo).constData(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+}
+
+// Qt's print dialog opens the file chosen for printing to a file before it
+// closes; on a FIFO that nothing read, the window waited there for good.
+TEST_F(RealSaveDialog, printDialogRefusesAFifoBeforeOpeningIt)
+{
+    const QString fifo = QDir(folder.path()).filePath(QStringLiteral("canal.pdf"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    // Read from here, so that a dialog that did open it would not wait but
+    // go on to be accepted, and the test would see it.
+    const int reader = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+
+    QStringList messages;
+    bool typed = false;
+    QTimer answering;
+    answering.setInterval(20);
+    QObject::connect(&answering, &QTimer::timeout, [&] {
+        if (QMessageBox* box = shownWindow<QMessageBox>()) {
+            messages << box->text();
+            box->accept();
+            return;
+        }
+        QPrintDialog* dialog = shownWindow<QPrintDialog>();
+        if (!dialog)
+            return;
+        if (typed) {
+            dialog->reject();
+            return;
+        }
+        auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+        auto* buttons = dialog->findChild<QDialogButtonBox*>();
+        ASSERT_TRUE(printers && name && buttons);
+        printers->setCurrentIndex(printers->count() - 1);  // printing to a file
+        ASSERT_TRUE(name->isEnabled());
+        name->setText(fifo);
+        typed = true;
+        QAbstractButton* print = buttons->button(QDialogButtonBox::Ok);
+        QMetaObject::invokeMethod(print, &QAbstractButton::click, Qt::QueuedConnection);
+    });
+    answering.start();
+    const std::unique_ptr<platform::PrintJob> job = platform::askPrinter(nullptr);
+    ::close(reader);
+
+    EXPECT_FALSE(job);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("não é de um arquivo comum"))) << messages[0].toStdString();
+    struct stat status {};
+    ASSERT_EQ(lstat(QFile::encodeName(fifo).constData(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
 }
 
 // Qt's file dialog used to keep its history and last folder in the user's

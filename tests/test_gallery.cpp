@@ -8,6 +8,7 @@
 #include "ansi.h"
 #include "display.h"
 #include "htmlview.h"
+#include "hostilejpeg.h"
 #include "testsupport.h"
 #include "textfile.h"
 #include "widgets.h"
@@ -19,6 +20,7 @@
 #include <QScrollBar>
 #include <QTreeWidget>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -298,6 +300,55 @@ TEST_F(Gallery, showsMoreThanAHundredPictures)
 
 // The pane once had no horizontal scroll bar, so the right part of a
 // thumbnail wider than the pane could never be seen.
+// A thumbnail of 214 bytes claiming 11000x11000 pixels (arithmetic coding
+// lets its data end early) took 386 MB and 1.3 s, listed four times 1.43 GB:
+// each was decoded whole, and the gallery had no budget of its own. Now a
+// thumbnail is refused from its header when it alone needs more than a decode
+// may take, or more than the gallery's thumbnails together may hold; smaller
+// ones, listed four times, are held no more than the budget allows at once.
+TEST_F(Gallery, tinyThumbnailsClaimingHugePicturesAreRefusedOrHeldWithinTheBudget)
+{
+    const std::vector<unsigned char> grey(16 * 3, 128);
+    const QByteArray tiny = hostilejpeg::encodeWithLibrary(
+        16, 16, 3, JCS_RGB, [](jpeg_compress_struct& info) { info.arith_code = TRUE; },
+        [&](JDIMENSION) { return grey.data(); });
+    const struct {
+        int side;
+        const char16_t* refusal;  // empty: shown
+        double megabytes;
+    } cases[] = {
+        {11000, u"Memória insuficiente: a imagem de 11000x11000 pixels pede 346 MB (o limite é de 192 MB)", 300},
+        {7000, u"Memória insuficiente: a miniatura de 7000x7000 pixels pede 141 MB (o limite das miniaturas de uma "
+               u"galeria é de 128 MB)", 300},
+        // 72 MB each: one at a time in view, never the four at once.
+        {5000, u"", 200},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.side);
+        testsupport::writeFile(content.path(QStringLiteral("prev/foz.jpg")), hostilejpeg::claimingSize(tiny, c.side, c.side));
+        setPictures(u(u"Rios"), {u(u"foz"), u(u"foz"), u(u"foz"), u(u"foz")});
+        dialogs.messages.clear();
+        open();
+        const testsupport::ResourceMeter meter;
+        showGallery(u(u"Rios"));
+        form->FinishThumbnails();
+        const double cpu = meter.cpuSeconds();
+        const double megabytes = meter.peakGrowthMegabytes();
+        std::printf("           %d x %d: %.2f s of CPU, peak memory %+.0f MB\n", c.side, c.side, cpu, megabytes);
+
+        const QString refusal = QString::fromUtf16(c.refusal);
+        EXPECT_EQ(dialogs.texts(), refusal.isEmpty() ? QStringList() : QStringList{refusal})
+            << dialogs.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(form->scroll->isVisible(), refusal.isEmpty());
+        if (!testsupport::kSanitizedBuild) {
+            EXPECT_LT(cpu, 1.5);
+            EXPECT_LT(megabytes, c.megabytes);
+        }
+        form.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 TEST_F(Gallery, aThumbnailWiderThanThePaneCanBeScrolledTo)
 {
     content.picture(QStringLiteral("panorama"), QStringLiteral("Panorama"), QSize(900, 90));

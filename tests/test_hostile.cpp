@@ -251,6 +251,9 @@ const std::vector<HostilePicture>& hostilePictures()
         {"progressiveFullChromaClaims16000x8000",
          [] { return claimingSize(encodeFlat(16, 16, true, true), 16000, 8000); },
          "Memória insuficiente: a imagem de 16000x8000 pixels pede"},
+        // Few enough pixels, but its coefficients alone would take 346 MB.
+        {"progressiveClaims11000x11000", [] { return claimingSize(encodeFlat(16, 16, true), 11000, 11000); },
+         "Memória insuficiente: a imagem de 11000x11000 pixels pede"},
         {"4096x4096With191Scans",
          [] { return encodeFlat(4096, 4096, false, false, hostilejpeg::oneScanPerCoefficient()); },
          "Imagem com varreduras demais (mais de 32)"},
@@ -288,6 +291,30 @@ TEST(HostilePictures, areRefusedBeforeTheyCostMuchAndThePictureHeldStays)
             EXPECT_EQ(jpeg.fullSize(), QSize(40, 30));
         }
     }
+}
+
+// A file of a few hundred bytes that claims 11000x11000 pixels, coded
+// arithmetically: that coding lets the data end early and the rest decode as
+// zeros, so it is a sound picture of 363 MB. Whole (a thumbnail is decoded
+// whole) it took 386 MB and 1.3 s; it is refused from its header. Reduced for
+// the viewer's fitted view it is an ordinary, cheap decode.
+TEST(HostilePictures, aTinyArithmeticFileClaimingAHugePictureIsRefusedWholeAndCheapReduced)
+{
+    const QByteArray bytes = claimingSize(hostilejpeg::encodeWithLibrary(
+                                              16, 16, 3, JCS_RGB, [](jpeg_compress_struct& info) { info.arith_code = TRUE; },
+                                              [](JDIMENSION) {
+                                                  static const std::vector<unsigned char> grey(16 * 3, 128);
+                                                  return grey.data();
+                                              }),
+                                          11000, 11000);
+    ASSERT_LT(bytes.size(), 400);
+    const QString refusal = QStringLiteral("Memória insuficiente: a imagem de 11000x11000 pixels pede");
+    expectRefusedCheaply([&] { platform::JpegImage().loadFromMemory(bytes); }, refusal);
+    expectRefusedCheaply([&] { platform::jpegDecodedSize(bytes); }, refusal);
+    platform::JpegImage fitted;
+    expectCheap([&] { fitted.loadFromMemory(bytes, QSize(800, 600)); });
+    EXPECT_EQ(fitted.fullSize(), QSize(11000, 11000));
+    EXPECT_EQ(fitted.bitmap().size(), QSize(1375, 1375));
 }
 
 // Reading only the header, as a gallery does to lay its thumbnails out,

@@ -983,3 +983,108 @@ TEST_F(JpegTest, failedSave_leavesExistingFileUntouched)
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- a copy of one scan
+
+namespace {
+
+QByteArray encodeWithScans(const QImage& picture, const std::function<void(jpeg_compress_struct&)>& configure)
+{
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
+    std::vector<unsigned char> samples(size_t(rgb.width()) * rgb.height() * 3);
+    for (int y = 0; y < rgb.height(); ++y)
+        std::memcpy(samples.data() + size_t(y) * rgb.width() * 3, rgb.constScanLine(y), size_t(rgb.width()) * 3);
+    return encodeRaw(rgb.width(), rgb.height(), 3, JCS_RGB, JCS_YCbCr, samples, configure);
+}
+
+// One scan per component, each over the whole picture: several scans, none progressive.
+const jpeg_scan_info kOneScanPerComponent[] = {
+    {1, {0, 0, 0, 0}, 0, 63, 0, 0}, {1, {1, 0, 0, 0}, 0, 63, 0, 0}, {1, {2, 0, 0, 0}, 0, 63, 0, 0}};
+// Progressive scans that stop short: the luminance's AC coefficients lack
+// their last bit, which the library makes up for by smoothing the blocks.
+const jpeg_scan_info kScansThatStopShort[] = {
+    {3, {0, 1, 2, 0}, 0, 0, 0, 0}, {1, {0, 0, 0, 0}, 1, 63, 0, 1}, {1, {1, 0, 0, 0}, 1, 63, 0, 0},
+    {1, {2, 0, 0, 0}, 1, 63, 0, 0}};
+
+}  // namespace
+
+// The viewer decodes the parts of a zoomed file of several scans from a copy
+// of it in one scan; each part must be the very pixels the original has.
+TEST(JpegSequentialCopy, decodesToThePixelsOfTheOriginalAtEveryScale)
+{
+    const QImage picture = photoLike(301, 203);
+    const RegionFile files[] = {
+        {"progressive 4:2:0", encodeSampled(picture, 2, 2, true)},
+        {"progressive 4:4:4", encodeSampled(picture, 1, 1, true)},
+        {"progressive arithmetic",
+         encodeWithScans(picture, [](jpeg_compress_struct& info) {
+             info.arith_code = TRUE;
+             jpeg_simple_progression(&info);
+         })},
+        {"progressive grey",
+         encodeRaw(97, 61, 1, JCS_GRAYSCALE, JCS_GRAYSCALE, patternSamples(97, 61, 1),
+                   [](jpeg_compress_struct& info) { jpeg_simple_progression(&info); })},
+        {"one scan per component", encodeWithScans(picture, [](jpeg_compress_struct& info) {
+             info.scan_info = kOneScanPerComponent;
+             info.num_scans = 3;
+         })},
+    };
+    for (const RegionFile& file : files) {
+        SCOPED_TRACE(file.name);
+        const QByteArray copy = platform::jpegSequentialCopy(file.bytes);
+        ASSERT_FALSE(copy.isEmpty());
+        EXPECT_TRUE(platform::jpegSequentialCopy(copy).isEmpty());  // one scan now
+        for (int eighths = 1; eighths <= 8; ++eighths) {
+            const QSize scaled = platform::jpegScaledSize(platform::jpegFrameSize(file.bytes).value_or(QSize()), eighths);
+            JpegImage original;
+            original.loadFromMemory(file.bytes, scaled);
+            JpegImage copied;
+            copied.loadFromMemory(copy, scaled);
+            ASSERT_EQ(copied.bitmap().size(), scaled) << eighths;
+            EXPECT_TRUE(samePixels(copied.bitmap(), original.bitmap())) << eighths;
+            const QRect part(scaled.width() / 3, scaled.height() / 3, scaled.width() / 2, scaled.height() / 2);
+            EXPECT_TRUE(samePixels(platform::decodeJpegRegion(copy, eighths, part), original.bitmap().copy(part)))
+                << eighths;
+        }
+    }
+}
+
+TEST(JpegSequentialCopy, isNotMadeOfOneScanNorOfScansThatStopShort)
+{
+    const QImage picture = photoLike(160, 120);
+    EXPECT_TRUE(platform::jpegSequentialCopy(platform::encodeJpeg(picture)).isEmpty());
+    const QByteArray short_ = encodeWithScans(picture, [](jpeg_compress_struct& info) {
+        info.scan_info = kScansThatStopShort;
+        info.num_scans = 4;
+    });
+    JpegImage decoded;
+    decoded.loadFromMemory(short_);  // a sound file all the same
+    EXPECT_TRUE(platform::jpegSequentialCopy(short_).isEmpty());
+    EXPECT_THROW(platform::jpegSequentialCopy(QByteArray("not a picture")), platform::JpegError);
+}
+
+// A print at a printer's resolution asks for as many pixels of a huge picture
+// as one decode may hold, and no fewer.
+TEST(JpegAffordableScale, lowersTheScaleOnlyAsFarAsADecodeMayHold)
+{
+    const QByteArray baseline = hostilejpeg::encodeFlat(16, 16, false);
+    const QByteArray progressive = hostilejpeg::encodeFlat(16, 16, true);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QSize wanted;
+        int eighths;
+    } cases[] = {
+        {"6000x4000 whole", hostilejpeg::claimingSize(baseline, 6000, 4000), QSize(6000, 4000), 8},
+        {"6000x4000 for a screen", hostilejpeg::claimingSize(baseline, 6000, 4000), QSize(750, 500), 1},
+        // 324 MB whole; 9000x6750 is 174 MB.
+        {"12000x9000 whole", hostilejpeg::claimingSize(baseline, 12000, 9000), QSize(12000, 9000), 6},
+        // Its coefficients take 144 MB whatever the scale; 5000x3750 adds 54.
+        {"progressive 8000x6000 whole", hostilejpeg::claimingSize(progressive, 8000, 6000), QSize(8000, 6000), 5},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::jpegAffordableScale(c.bytes, c.wanted), c.eighths) << c.name;
+    // Its coefficients alone pass the limit.
+    EXPECT_THROW(platform::jpegAffordableScale(hostilejpeg::claimingSize(progressive, 11000, 11000), QSize(100, 100)),
+                 platform::JpegError);
+}

@@ -22,13 +22,18 @@
 #include <QClipboard>
 #include <QDir>
 #include <QLabel>
+#include <QPrinter>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextLayout>
 #include <QTextDocument>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+#include <cerrno>
+#include <cstring>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -67,6 +72,32 @@ bool near(QColor a, QColor b, int tolerance)
 using testsupport::fileBytes;
 
 using testsupport::FileSizeLimit;
+
+// A job printing to a PDF file, as the print dialog gives one when "print to
+// file" is chosen.
+std::unique_ptr<platform::PrintJob> pdfJob(const QString& path)
+{
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(path);
+    return platform::printJobFor(std::move(printer));
+}
+
+QString fileTooLarge()
+{
+    return QString::fromLocal8Bit(std::strerror(EFBIG));
+}
+
+bool isFifo(const QString& path)
+{
+    struct stat status {};
+    return lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISFIFO(status.st_mode);
+}
+
+void makeFifo(const QString& path)
+{
+    ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+}
 
 // ---------------------------------------------------------------------------
 // The viewer
@@ -322,6 +353,58 @@ TEST_F(ViewerOutput, printFailure_saysThereIsNoPrinterAndReenablesTheViewer)
     }
 }
 
+// Printing to a PDF file on a full disk cut an existing file short (a PDF no
+// reader opens) and said nothing; the message blamed a missing printer for
+// any failure.
+TEST_F(ViewerOutput, printToAFileOnAFullDisk_saysWhichFileAndWhyAndKeepsIt)
+{
+    const QString path = content.root() + QStringLiteral("figura.pdf");
+    const QByteArray before(3000, 'a');
+    testsupport::writeFile(path, before);
+    dialogs.printAnswer = [&] { return pdfJob(path); };
+    {
+        FileSizeLimit limit(4096);
+        click(form->bImprimir);
+    }
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text,
+              u(u"Erro de impressão. Não foi possível gravar o arquivo ") + path + QStringLiteral(": ") + fileTooLarge()
+                  + QLatin1Char('.'));
+    EXPECT_EQ(dialogs.messages[0].icon, platform::MessageIcon::Error);
+    EXPECT_EQ(fileBytes(path), before);
+    EXPECT_TRUE(form->isEnabled());
+    EXPECT_FALSE(formStatus->isVisible());
+    expectScreenBoxes();
+
+    // With room on the disk the same print replaces the file.
+    dialogs.messages.clear();
+    click(form->bImprimir);
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(fileBytes(path).startsWith("%PDF-"));
+}
+
+// Printing to a FIFO held the window for as long as nothing read it;
+// exporting over one put a plain file in its place.
+TEST_F(ViewerOutput, printOrExportToAFifo_isRefusedAndLeavesIt)
+{
+    const QString path = content.root() + QStringLiteral("canal");
+    makeFifo(path);
+    alarm(60);  // a FIFO opened for writing would wait for ever
+    dialogs.printAnswer = [&] { return pdfJob(path); };
+    click(form->bImprimir);
+    dialogs.saveAnswer = path;
+    click(form->bExportar);
+    alarm(0);
+
+    ASSERT_EQ(dialogs.messages.size(), 2u);
+    EXPECT_EQ(dialogs.messages[0].text,
+              u(u"Erro de impressão. Não foi possível gravar o arquivo ") + path + u(u": não é um arquivo comum."));
+    EXPECT_EQ(dialogs.messages[1].text, QStringLiteral("Cannot create file ") + path + QLatin1Char('.'));
+    EXPECT_TRUE(isFifo(path));
+    EXPECT_TRUE(form->isEnabled());
+    expectScreenBoxes();
+}
+
 TEST_F(ViewerOutput, printCancelled_doesNothing)
 {
     click(form->bImprimir);
@@ -423,6 +506,33 @@ TEST_F(TextOutput, printFailureOrCancel)
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text, kPrintError);
     EXPECT_EQ(dialogs.messages[0].icon, platform::MessageIcon::Error);
+}
+
+// The text print to a file said nothing on a full disk and left a cut-off
+// file; to a FIFO it held the window.
+TEST_F(TextOutput, printToAFile_failuresSayWhichFileAndWhyAndLoseNothing)
+{
+    select(u(u"Água"));
+    const QString path = content.root() + QStringLiteral("agua.pdf");
+    const QByteArray before(3000, 'a');
+    testsupport::writeFile(path, before);
+    dialogs.printAnswer = [&] { return pdfJob(path); };
+    {
+        FileSizeLimit limit(4096);
+        click(form->bImprimir);
+    }
+    const QString fifo = content.root() + QStringLiteral("canal");
+    makeFifo(fifo);
+    dialogs.printAnswer = [&] { return pdfJob(fifo); };
+    alarm(60);
+    click(form->bImprimir);
+    alarm(0);
+
+    const QString failed = u(u"Erro de impressão. Não foi possível gravar o arquivo ");
+    EXPECT_EQ(dialogs.texts(), (QStringList{failed + path + QStringLiteral(": ") + fileTooLarge() + QLatin1Char('.'),
+                                            failed + fifo + u(u": não é um arquivo comum.")}));
+    EXPECT_EQ(fileBytes(path), before);
+    EXPECT_TRUE(isFifo(fifo));
 }
 
 TEST_F(TextOutput, copyWithoutSelection_copiesEverythingAndSelectsNothing)

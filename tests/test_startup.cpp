@@ -63,6 +63,10 @@ TEST(CommandLineTest, recognisesHelpVersionAndOneFolder)
         // Help still answers next to an option it does not know, as it does
         // before the application has taken out Qt's own options.
         {{"-platform", "offscreen", "--help"}, false, true, false, "offscreen"},
+        // Qt's own options, before the application takes them out, are
+        // neither help nor version: "-reverse" was read as "-r -e -v ...".
+        {{"-reverse"}, false, false, false, ""},
+        {{"-graphicssystem", "raster"}, false, false, false, "raster"},
         {{"--desconhecida"}, false, false, false, ""},
         {{"uma", "outra"}, false, false, false, "uma"},
     };

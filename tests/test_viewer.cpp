@@ -6,6 +6,7 @@
 #include "backgroundwork.h"
 #include "cursors.h"
 #include "jpeg.h"
+#include "hostilejpeg.h"
 #include "testsupport.h"
 #include "vestro_uteis.h"
 
@@ -583,7 +584,9 @@ TEST_F(ViewerTest, decodeOfAPictureNoLongerShown_isDropped)
 
 // A picture too large to hold whole at the zoom's scale is held whole at a
 // smaller scale with the part on screen decoded at the zoom's own: what
-// shows there is what a decode of the whole picture at that scale has.
+// shows there is what a decode of the whole picture at that scale has. A
+// progressive file gives the same, from the single-scan copy made of it the
+// first time (each part decoded from all its scans cost a whole decode).
 TEST_F(ViewerTest, largestZoomOfAVeryLargePicture_holdsThePartOnScreenAtFullResolution)
 {
     QImage source(4000, 3000, QImage::Format_RGB32);
@@ -592,62 +595,76 @@ TEST_F(ViewerTest, largestZoomOfAVeryLargePicture_holdsThePartOnScreenAtFullReso
         for (int x = 0; x < source.width(); ++x)
             line[x] = qRgb((x * 7) & 0xFF, (y * 5) & 0xFF, ((x + y) / 16) & 0xFF);
     }
-    const QByteArray bytes = platform::encodeJpeg(source, 90);
-    testsupport::writeFile(content.path(QStringLiteral("img/huge.jpg")), bytes);
-    content.write(QStringLiteral("img/huge.txt"),
-                  legendLines(QStringLiteral("Enorme"), QSize(4000, 3000),
-                              {{QStringLiteral("Centro"), QStringLiteral("wide"), QPoint(2000, 1500)}}));
-    TformImg& viewer = open(QStringLiteral("huge"));
-    QSize before;
-    while (figure().size() != before) {
-        before = figure().size();
-        click(viewer.bMaisZoom);
-    }
-    ASSERT_EQ(figure().size(), QSize(4279, 3209));
-    // Not the whole picture at full size: 12 million pixels would be 36 MB.
-    EXPECT_LE(qint64(viewer.JPEGImage.bitmap().width()) * viewer.JPEGImage.bitmap().height(), qint64(8) << 20);
-    EXPECT_EQ(viewer.PictureSize(), QSize(4000, 3000));
-
-    platform::JpegImage whole;
-    whole.loadFromMemory(bytes);
-    const auto expectSharpOnScreen = [&](const QString& when) {
-        SCOPED_TRACE(when.toStdString());
-        const QImage detail = viewer.iFigura->detail();
-        ASSERT_FALSE(detail.isNull());
-        const QRectF place = viewer.iFigura->detailPlace();
-        const QRect region(qRound(place.x() * 4000), qRound(place.y() * 3000), detail.width(), detail.height());
-        EXPECT_EQ(detail.size(), QSize(qRound(place.width() * 4000), qRound(place.height() * 3000)));
-        // The part decoded is the whole decode's.
-        EXPECT_EQ(detail.convertToFormat(QImage::Format_RGB32), whole.bitmap().copy(region).convertToFormat(QImage::Format_RGB32));
-        // It covers the pane's view of the picture, with no more than a
-        // screenful around it.
-        const QRect visible = QRect(viewer.iFigura->mapFrom(viewer.scroll->viewport(), QPoint(0, 0)),
-                                    viewer.scroll->viewport()->size())
-                              & viewer.iFigura->rect();
-        const QRectF shownPlace(place.x() * 4279, place.y() * 3209, place.width() * 4279, place.height() * 3209);
-        EXPECT_TRUE(shownPlace.contains(QRectF(visible))) << visible.x() << "," << visible.y();
-        EXPECT_LE(detail.width(), 2 * visible.width());
-        EXPECT_LE(detail.height(), 2 * visible.height());
+    const QImage rows = source.convertToFormat(QImage::Format_RGB888);
+    const auto encoded = [&rows](bool progressive) {
+        return hostilejpeg::encodeWithLibrary(
+            rows.width(), rows.height(), 3, JCS_RGB,
+            [progressive](jpeg_compress_struct& info) {
+                jpeg_set_quality(&info, 90, TRUE);
+                if (progressive)
+                    jpeg_simple_progression(&info);
+            },
+            [&rows](JDIMENSION y) { return rows.constScanLine(int(y)); });
     };
-    expectSharpOnScreen(QStringLiteral("at the top left"));
+    for (const bool progressive : {false, true}) {
+        SCOPED_TRACE(progressive ? "progressive" : "baseline");
+        const QByteArray bytes = encoded(progressive);
+        testsupport::writeFile(content.path(QStringLiteral("img/huge.jpg")), bytes);
+        content.write(QStringLiteral("img/huge.txt"),
+                      legendLines(QStringLiteral("Enorme"), QSize(4000, 3000),
+                                  {{QStringLiteral("Centro"), QStringLiteral("wide"), QPoint(2000, 1500)}}));
+        TformImg& viewer = open(QStringLiteral("huge"));
+        QSize before;
+        while (figure().size() != before) {
+            before = figure().size();
+            click(viewer.bMaisZoom);
+        }
+        ASSERT_EQ(figure().size(), QSize(4279, 3209));
+        // Not the whole picture at full size: 12 million pixels would be 36 MB.
+        EXPECT_LE(qint64(viewer.JPEGImage.bitmap().width()) * viewer.JPEGImage.bitmap().height(), qint64(8) << 20);
+        EXPECT_EQ(viewer.PictureSize(), QSize(4000, 3000));
 
-    viewer.scroll->horizontalScrollBar()->setValue(2000);
-    viewer.scroll->verticalScrollBar()->setValue(1500);
-    expectSharpOnScreen(QStringLiteral("scrolled to the middle"));
-    // The legend over the middle is where it is drawn at this size.
-    EXPECT_TRUE(TformImg::PointInBox(QPoint(2139, 1604), HitBoxes[0]));  // (2000, 1500) * 1.0698
+        platform::JpegImage whole;
+        whole.loadFromMemory(bytes);
+        const auto expectSharpOnScreen = [&](const QString& when) {
+            SCOPED_TRACE(when.toStdString());
+            const QImage detail = viewer.iFigura->detail();
+            ASSERT_FALSE(detail.isNull());
+            const QRectF place = viewer.iFigura->detailPlace();
+            const QRect region(qRound(place.x() * 4000), qRound(place.y() * 3000), detail.width(), detail.height());
+            EXPECT_EQ(detail.size(), QSize(qRound(place.width() * 4000), qRound(place.height() * 3000)));
+            // The part decoded is the whole decode's.
+            EXPECT_EQ(detail.convertToFormat(QImage::Format_RGB32), whole.bitmap().copy(region).convertToFormat(QImage::Format_RGB32));
+            // It covers the pane's view of the picture, with no more than a
+            // screenful around it.
+            const QRect visible = QRect(viewer.iFigura->mapFrom(viewer.scroll->viewport(), QPoint(0, 0)),
+                                        viewer.scroll->viewport()->size())
+                                  & viewer.iFigura->rect();
+            const QRectF shownPlace(place.x() * 4279, place.y() * 3209, place.width() * 4279, place.height() * 3209);
+            EXPECT_TRUE(shownPlace.contains(QRectF(visible))) << visible.x() << "," << visible.y();
+            EXPECT_LE(detail.width(), 2 * visible.width());
+            EXPECT_LE(detail.height(), 2 * visible.height());
+        };
+        expectSharpOnScreen(QStringLiteral("at the top left"));
 
-    // Back out: the whole picture again, with no detail over it.
-    while (viewer.bMenosZoom->isEnabled() && figure().size() != QSize(480, 360)) {
-        before = figure().size();
-        click(viewer.bMenosZoom);
-        if (figure().size() == before)
-            break;
+        viewer.scroll->horizontalScrollBar()->setValue(2000);
+        viewer.scroll->verticalScrollBar()->setValue(1500);
+        expectSharpOnScreen(QStringLiteral("scrolled to the middle"));
+        // The legend over the middle is where it is drawn at this size.
+        EXPECT_TRUE(TformImg::PointInBox(QPoint(2139, 1604), HitBoxes[0]));  // (2000, 1500) * 1.0698
+
+        // Back out: the whole picture again, with no detail over it.
+        while (viewer.bMenosZoom->isEnabled() && figure().size() != QSize(480, 360)) {
+            before = figure().size();
+            click(viewer.bMenosZoom);
+            if (figure().size() == before)
+                break;
+        }
+        EXPECT_EQ(figure().size(), QSize(480, 360));
+        EXPECT_TRUE(viewer.iFigura->detail().isNull());
+        EXPECT_EQ(viewer.JPEGImage.bitmap().size(), QSize(500, 375));
+        EXPECT_TRUE(dialogs.messages.empty());
     }
-    EXPECT_EQ(figure().size(), QSize(480, 360));
-    EXPECT_TRUE(viewer.iFigura->detail().isNull());
-    EXPECT_EQ(viewer.JPEGImage.bitmap().size(), QSize(500, 375));
-    EXPECT_TRUE(dialogs.messages.empty());
 }
 
 // ---- Failures --------------------------------------------------------------
