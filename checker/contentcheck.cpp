@@ -6,10 +6,10 @@
 #include "errors.h"
 #include "htmltext.h"
 #include "jpeg.h"
+#include "legends.h"
 #include "paths.h"
 #include "shell.h"
 #include "textfile.h"
-#include "vestro_uteis.h"
 
 #include <QDir>
 #include <QLocale>

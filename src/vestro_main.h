@@ -191,3 +191,7 @@ private:
 };
 
 extern TformVestro* formVestro;
+
+// Sets up the hidden view that turns a topic's HTML into plain text for
+// printing, as textoutput.h describes it.
+void SetUpPrintView(platform::HtmlView& view);

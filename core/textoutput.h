@@ -7,16 +7,15 @@
 
 namespace platform {
 class Canvas;
-class HtmlView;
 class PrintJob;
 }  // namespace platform
 
-// The hidden view that turns a topic's HTML into plain text for printing:
-// 640 pixels wide, Times New Roman at 6 points, laid out 617 pixels wide
-// whether or not it is ever shown.
+// The hidden view that turns a topic's HTML into plain text for printing
+// (SetUpPrintView, in the main window): 640 pixels wide, Times New Roman at
+// 6 points, laid out 617 pixels wide whether or not it is ever shown.
 constexpr int kPrintViewWidth = 640;
 constexpr int kPrintViewLayoutWidth = 617;
-void SetUpPrintView(platform::HtmlView& view);
+constexpr int kPrintViewPoints = 6;
 
 // The lines to print: the title, a line holding one blank, then the body lines.
 QStringList PrintedLines(const QString& title, const QStringList& bodyLines);

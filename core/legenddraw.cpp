@@ -1,6 +1,6 @@
 // The legend renderer: one legend of a legend set scaled onto any surface.
 
-#include "vestro_uteis.h"
+#include "legends.h"
 
 #include "canvas.h"
 
@@ -28,6 +28,8 @@ int offsetBy(int origin, int delta)
 }
 
 }  // namespace
+
+std::array<TRect, MaxLinks> HitBoxes{};
 
 void DrawLegend(platform::Canvas& canvas, const TRect& target, const TLinks& links, int index)
 {

@@ -1,6 +1,6 @@
 // The legend set: number conversions, the legend file parser and its loader.
 
-#include "vestro_uteis.h"
+#include "legends.h"
 
 #include "ansi.h"
 #include "textfile.h"

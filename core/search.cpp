@@ -5,7 +5,7 @@
 #include "contentfiles.h"
 #include "htmlentities.h"
 #include "textfile.h"
-#include "vestro_uteis.h"
+#include "legends.h"
 
 #include <QSet>
 #include <algorithm>

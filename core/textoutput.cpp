@@ -1,33 +1,16 @@
 #include "textoutput.h"
 
+#include "apptitle.h"
 #include "canvas.h"
-#include "htmlview.h"
-#include "printing.h"
+#include "printjob.h"
 #include "textfile.h"
-#include "vestro_uteis.h"
 
-#include <QFont>
 #include <QRect>
 
 namespace {
 const QString kTimesNewRoman = QStringLiteral("Times New Roman");
-constexpr int kPrintViewPoints = 6;
 constexpr int kPrinterPoints = 11;
 }  // namespace
-
-void SetUpPrintView(platform::HtmlView& view)
-{
-    view.setFont(QFont(kTimesNewRoman, kPrintViewPoints));
-    view.resize(kPrintViewWidth, view.height());
-    view.setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    // A hidden widget gets no resize events, so its layout width cannot follow
-    // its size; a fixed wrapping width holds also while it is hidden.
-    view.setLineWrapMode(QTextEdit::FixedPixelWidth);
-    view.setLineWrapColumnOrWidth(kPrintViewLayoutWidth);
-    // The whole layout width is for the text: page margins there would make
-    // the lines 20 pixels shorter than the printed form expects.
-    view.setSideMargins(0);
-}
 
 QStringList PrintedLines(const QString& title, const QStringList& bodyLines)
 {

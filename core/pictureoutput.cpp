@@ -1,8 +1,9 @@
 #include "pictureoutput.h"
 
+#include "apptitle.h"
 #include "canvas.h"
 #include "errors.h"
-#include "printing.h"
+#include "printjob.h"
 
 #include <QPainter>
 #include <algorithm>

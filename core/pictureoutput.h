@@ -2,7 +2,7 @@
 // Putting the picture on display, with its legends, onto other media: a
 // 1024x768 bitmap for export and the clipboard, or a printer page.
 
-#include "vestro_uteis.h"
+#include "legends.h"
 
 #include <QImage>
 #include <QRect>

@@ -1,7 +1,7 @@
 #include "startup.h"
 
 #include "paths.h"
-#include "vestro_uteis.h"
+#include "apptitle.h"
 
 #include <QCoreApplication>
 #include <QDir>
