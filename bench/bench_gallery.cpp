@@ -175,7 +175,7 @@ bool showGallery(ShownWindow& window)
     // later, so the freed controls are deleted explicitly, as the loop would.
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return window.form().Thumbs.size() == size_t(kPictures);
+    return window.form().Thumbs().size() == size_t(kPictures);
 }
 
 void BM_GalleryBuildLayOutAndShow(benchmark::State& state)
@@ -209,7 +209,7 @@ void BM_Gallery1000FirstPaintThenAllDecoded(benchmark::State& state)
         while (window.form().ThumbnailsPending())
             QCoreApplication::processEvents();
         wholes.push_back(double(timer.nsecsElapsed()) / 1e6);
-        if (window.form().Thumbs.size() != 1000u) {
+        if (window.form().Thumbs().size() != 1000u) {
             state.SkipWithError("the gallery is incomplete");
             return;
         }

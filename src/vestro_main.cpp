@@ -11,6 +11,7 @@
 #include "shell.h"
 #include "textfile.h"
 #include "textoutput.h"
+#include "vestro_img.h"
 #include "vestro_main_search.h"
 #include "vestro_uteis.h"
 #include "widgets.h"
@@ -120,8 +121,8 @@ TformVestro::~TformVestro()
     // neither of which may outlive what they read.
     delete Search;
     Search = nullptr;
-    // The gallery's page goes with the scroll box, its parent.
-    Thumbs.clear();
+    // The gallery's page goes with the scroll box, its parent, and the
+    // gallery with the window.
     if (formVestro == this)
         formVestro = nullptr;
 }
@@ -149,6 +150,11 @@ void TformVestro::buildLayout()
     outer->addWidget(pBottom);
     bindKeys();
 
+    // The gallery lives in the scroll box under its hint, where the text
+    // would be in Tab order; the window opens the picture it says was chosen.
+    Gallery = new ThumbnailGallery(scroll, lTitulo, JPEGImage, html, this);
+    connect(Gallery, &ThumbnailGallery::pictureChosen, this,
+            [this](const QString& name) { platform::guarded([&] { openPicture(name); }); });
     Search = new SearchPanel(this);
 }
 
@@ -620,6 +626,16 @@ void TformVestro::showTopicText()
     html->show();
 }
 
+void TformVestro::openPicture(const QString& imageName)
+{
+    if (OpenViewer) {
+        OpenViewer(imageName);
+        return;
+    }
+    formImg->ImageName = imageName;
+    formImg->exec();
+}
+
 void TformVestro::TopicosMouseDown()
 {
     TopicHistory.clear();
@@ -666,6 +682,44 @@ void TformVestro::FormResize()
     }
 }
 
+// ---- Gallery ------------------------------------------------------------------
+
+QString TformVestro::ThumbnailTitle(const QByteArray& legendFile)
+{
+    return LegendTitle(legendFile);
+}
+
+void TformVestro::ShowThumbnails()
+{
+    setOutputLabelsVisible(false);
+    Gallery->showPictures(ImageNames);
+}
+
+void TformVestro::ArrangeThumbnails()
+{
+    Gallery->arrange();
+}
+
+void TformVestro::FreeThumbnails()
+{
+    Gallery->clear();
+}
+
+void TformVestro::ThumbnailClick(QObject* Sender)
+{
+    Gallery->choose(Sender);
+}
+
+bool TformVestro::ThumbnailsPending() const
+{
+    return Gallery->decodePending();
+}
+
+void TformVestro::FinishThumbnails()
+{
+    Gallery->finishDecoding();
+}
+
 void TformVestro::setOutputLabelsVisible(bool visible)
 {
     for (QWidget* label : {static_cast<QWidget*>(bImprimir), static_cast<QWidget*>(bExportar), static_cast<QWidget*>(bCopiar)})
@@ -689,11 +743,6 @@ bool TformVestro::event(QEvent* event)
 
 bool TformVestro::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == scroll->widget() && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->modifiers() == Qt::NoModifier && MoveThumbnailFocus(key->key()))
-            return true;
-    }
     if (watched == Topicos->viewport()) {
         switch (event->type()) {
         case QEvent::MouseButtonPress:
