@@ -6,6 +6,7 @@
 #include "jpeg.h"
 #include "onfirstuse.h"
 #include "vestro_main_gallery.h"
+#include "vestro_main_search.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -17,7 +18,6 @@ class QLabel;
 class QScrollArea;
 class QTreeWidget;
 class QTreeWidgetItem;
-class SearchPanel;
 
 namespace platform {
 class LabelButton;
@@ -134,10 +134,14 @@ private:
     void buildClientPanel();
     void buildBottomPanel();
     void bindKeys();
+    void addPanels();
     void showTopicText();
     // The one place that opens the viewer on a picture: a thumbnail or a
     // search result chose it.
     void openPicture(const QString& imageName);
+    // The search's side of the window: what it indexes, and the topic it chose.
+    SearchPanel::Content searchContent();
+    void openTopicFromSearch(int topic);
     void selectNode(QTreeWidgetItem* node);
     // Gives a node whose sub-items were left for later its two sub-items.
     static void addPendingSubItems(QTreeWidgetItem* node);
@@ -161,6 +165,9 @@ private:
     TopicListReader topicList_;
     size_t topicsLeft_ = 0;
     std::optional<bool> folderHasPictures_;
+    // A search result opened a topic since the search was opened: closing
+    // the search then shows that topic in the tree.
+    bool topicFromSearch_ = false;
 };
 
 extern TformVestro* formVestro;
