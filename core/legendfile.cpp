@@ -11,7 +11,9 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -152,15 +154,9 @@ void parseBlock(const char* begin, const char* end, TLink& link)
         link.Lines[size_t(b)] = StrToPoint(valueAt(SlotLine0 + b));
 }
 
-// The legend set of a file's bytes, joined with CR LF after every line and
-// cut at its first NUL; with a source, where each block was found.
-void parseLinksOfBytes(const QByteArray& bytes, TLinks& links, TLinksSource* source)
+// The top-level keys, each the first of its kind anywhere in the file.
+void readTopLevelKeys(const char* begin, const char* end, TLinks& links)
 {
-    ClearLinks(links);
-    const char* const begin = bytes.constData();
-    const char* const end = begin + bytes.size();
-
-    // The top-level keys are the first of their kind anywhere in the file.
     const char* baseRes[2] = {nullptr, nullptr};
     const char* titulo[2] = {nullptr, nullptr};
     forEachKeyLine(begin, end, [&](const char* key, qsizetype length, const char* value, const char* valueEnd) {
@@ -174,24 +170,65 @@ void parseLinksOfBytes(const QByteArray& bytes, TLinks& links, TLinksSource* sou
     });
     links.BaseRes = StrToPoint(baseRes[0] ? decoded(baseRes[0], baseRes[1]) : QString());
     links.Titulo = titulo[0] ? decoded(titulo[0], titulo[1]) : QString();
+}
+
+// The line of a position in a file's bytes, for a source: every line ends
+// with CR LF.
+class LineIndex {
+public:
+    LineIndex(const char* begin, const char* end)
+    {
+        starts_.push_back(begin);
+        for (const char* p = begin; p + 1 < end; ++p) {
+            if (p[0] == '\r' && p[1] == '\n')
+                starts_.push_back(p + 2);
+        }
+    }
+    int lineAt(const char* position) const
+    {
+        return int(std::upper_bound(starts_.begin(), starts_.end(), position) - starts_.begin()) - 1;
+    }
+
+private:
+    std::vector<const char*> starts_;
+};
+
+// Where a block opened at `open` was found; its text runs from `from` to
+// `close` (`end` when no "}" follows).
+TLinkBlockSource blockSource(const LineIndex& lines, const char* open, const char* from, const char* close,
+                             const char* end)
+{
+    TLinkBlockSource block;
+    block.OpenLine = lines.lineAt(open);
+    if (close != end) {
+        block.CloseLine = lines.lineAt(close);
+        const QString text = platform::ansi::trim(decoded(from, close));
+        const char* first = from;
+        while (first < close && static_cast<unsigned char>(*first) <= 32)
+            ++first;
+        block.FirstLine = lines.lineAt(first);
+        block.Lines = platform::splitLines(text);
+    }
+    return block;
+}
+
+// The legend set of a file's bytes, joined with CR LF after every line and
+// cut at its first NUL; with a source, where each block was found.
+void parseLinksOfBytes(const QByteArray& bytes, TLinks& links, TLinksSource* source)
+{
+    ClearLinks(links);
+    const char* const begin = bytes.constData();
+    const char* const end = begin + bytes.size();
+    readTopLevelKeys(begin, end, links);
 
     // Each block runs from a "{" to the next "}"; `from` marks where the
     // rest of the text starts, so nothing is ever copied or deleted. The
     // record has room for 513 legends; blocks beyond those are ignored.
-    // The line of a position, for a source: every line ends with CR LF.
-    std::vector<const char*> lineStarts;
-    const auto lineAt = [&lineStarts](const char* position) {
-        return int(std::upper_bound(lineStarts.begin(), lineStarts.end(), position) - lineStarts.begin()) - 1;
-    };
+    std::optional<LineIndex> lines;
     if (source) {
         *source = TLinksSource();
-        lineStarts.push_back(begin);
-        for (const char* p = begin; p + 1 < end; ++p) {
-            if (p[0] == '\r' && p[1] == '\n')
-                lineStarts.push_back(p + 2);
-        }
+        lines.emplace(begin, end);
     }
-
     const char* from = begin;
     while (links.Count < MaxLinks) {
         const char* const open = std::find(from, end, '{');
@@ -202,20 +239,8 @@ void parseLinksOfBytes(const QByteArray& bytes, TLinks& links, TLinksSource* sou
         // empty and nothing more is consumed (the loop then stops, as no "}"
         // is left).
         const char* const close = std::find(from, end, '}');
-        if (source) {
-            TLinkBlockSource block;
-            block.OpenLine = lineAt(open);
-            if (close != end) {
-                block.CloseLine = lineAt(close);
-                const QString text = platform::ansi::trim(decoded(from, close));
-                const char* first = from;
-                while (first < close && static_cast<unsigned char>(*first) <= 32)
-                    ++first;
-                block.FirstLine = lineAt(first);
-                block.Lines = platform::splitLines(text);
-            }
-            source->Blocks.push_back(std::move(block));
-        }
+        if (source)
+            source->Blocks.push_back(blockSource(*lines, open, from, close, end));
         if (close != end) {
             parseBlock(from, close, links.Items[size_t(links.Count)]);
             from = close + 1;
@@ -230,7 +255,7 @@ void parseLinksOfBytes(const QByteArray& bytes, TLinks& links, TLinksSource* sou
             const bool closed = std::find(open, end, '}') != end;
             source->BeyondLimit = links.Count == MaxLinks && closed;
             if (source->BeyondLimit || !closed)
-                source->UnreadOpenLine = lineAt(open);
+                source->UnreadOpenLine = lines->lineAt(open);
         }
     }
 }

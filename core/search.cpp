@@ -3,9 +3,10 @@
 #include "ansi.h"
 #include "content.h"
 #include "contentfiles.h"
+#include "errors.h"
 #include "htmlentities.h"
-#include "textfile.h"
 #include "legends.h"
+#include "textfile.h"
 
 #include <QSet>
 #include <algorithm>
@@ -139,6 +140,11 @@ QByteArray legendText(const QByteArray& file)
     // The line breaks a "|" stood for.
     text.replace("\r\n", " ");
     return text;
+}
+
+bool stopped(const std::atomic<bool>* stop)
+{
+    return stop && stop->load(std::memory_order_relaxed);
 }
 
 void appendVarint(QByteArray& out, uint32_t value)
@@ -359,96 +365,118 @@ qsizetype Query::firstMatch(const char* folded, qsizetype length) const
 
 std::shared_ptr<const Index> Index::build(const Sources& sources, const std::atomic<bool>* stop)
 {
-    const auto stopped = [stop] { return stop && stop->load(std::memory_order_relaxed); };
     auto index = std::make_shared<Index>();
-    Index& x = *index;
-    x.sources_ = sources;
-    x.textBytes_ = sources.topicTexts.size();
+    index->sources_ = sources;
+    index->textBytes_ = sources.topicTexts.size();
+    if (!index->addTopics(stop) || !index->addPictures(stop) || !index->addWords(stop))
+        return nullptr;
+    index->folded_.squeeze();
+    index->pictureText_.squeeze();
+    return index;
+}
 
-    const SectionFile texts = SectionFile::fromJoinedBytes(sources.topicTexts);
-    const SectionFile pictureLists = SectionFile::fromJoinedBytes(sources.pictureIndex);
-    const auto addDoc = [&x](const QByteArray& text, qsizetype titleLength, int topic, SectionFile::Range body) {
-        Doc doc;
-        doc.start = uint32_t(x.folded_.size());
-        doc.length = uint32_t(text.size());
-        doc.titleLength = uint32_t(titleLength);
-        doc.topic = topic;
-        doc.bodyStart = uint32_t(std::max<qsizetype>(body.start, 0));
-        doc.bodyLength = uint32_t(body.length);
-        x.folded_ += foldText(text);
-        // The title and the text are apart: no phrase runs from one into the other.
-        x.folded_[doc.start + titleLength] = '\n';
-        x.docs_.push_back(doc);
-    };
+void Index::addDoc(const QByteArray& text, qsizetype titleLength, int topic, qsizetype bodyStart, qsizetype bodyLength)
+{
+    Doc doc;
+    doc.start = uint32_t(folded_.size());
+    doc.length = uint32_t(text.size());
+    doc.titleLength = uint32_t(titleLength);
+    doc.topic = topic;
+    doc.bodyStart = uint32_t(std::max<qsizetype>(bodyStart, 0));
+    doc.bodyLength = uint32_t(bodyLength);
+    folded_ += foldText(text);
+    // The title and the text are apart: no phrase runs from one into the other.
+    folded_[doc.start + titleLength] = '\n';
+    docs_.push_back(doc);
+}
 
+bool Index::addTopics(const std::atomic<bool>* stop)
+{
+    const SectionFile texts = SectionFile::fromJoinedBytes(sources_.topicTexts);
     QByteArray text;
-    for (int t = 0; t < sources.topicTitles.size(); ++t) {
-        if (stopped())
-            return nullptr;
-        const QString& title = sources.topicTitles[t];
+    for (int t = 0; t < sources_.topicTitles.size(); ++t) {
+        if (stopped(stop))
+            return false;
+        const QString& title = sources_.topicTitles[t];
         const SectionFile::Range body = texts.bodyRange(title);
         text = platform::ansi::encode(title);
         const qsizetype titleLength = text.size();
         text += '\n';
         if (body.start >= 0)
-            text += htmlToText(sources.topicTexts.constData() + body.start, body.length);
-        addDoc(text, titleLength, t, body);
+            text += htmlToText(sources_.topicTexts.constData() + body.start, body.length);
+        addDoc(text, titleLength, t, body.start, body.length);
     }
-    x.topicCount_ = int(x.docs_.size());
+    topicCount_ = int(docs_.size());
+    return true;
+}
 
+bool Index::addPictures(const std::atomic<bool>* stop)
+{
     // Pictures in the order the topics list them, each once.
+    const SectionFile pictureLists = SectionFile::fromJoinedBytes(sources_.pictureIndex);
     QSet<QString> seen;
     QStringList folderPictures;
     bool folderListed = false;
-    for (int t = 0; t < sources.topicTitles.size(); ++t) {
-        if (stopped())
-            return nullptr;
-        const QString body = pictureLists.bodyIgnoringCase(sources.topicTitles[t]);
-        if (platform::ansi::trim(body).isEmpty())
+    for (int t = 0; t < sources_.topicTitles.size(); ++t) {
+        if (stopped(stop))
+            return false;
+        const QString body = pictureLists.bodyIgnoringCase(sources_.topicTitles[t]);
+        const QString list = platform::ansi::trim(body);
+        if (list.isEmpty())
             continue;
         QStringList names;
-        if (platform::ansi::trim(body) == QLatin1String("*")) {
+        if (list == QLatin1String("*")) {
             if (!folderListed) {
                 try {
-                    folderPictures = ListJpegNames(sources.imageFolder);
-                } catch (...) {
+                    folderPictures = ListJpegNames(sources_.imageFolder);
+                } catch (const platform::Error&) {
                     // Opening the topic reports the missing folder.
                 }
                 folderListed = true;
             }
             names = folderPictures;
         } else {
-            names = PictureNamesOfBody(body, sources.imageFolder);
+            names = PictureNamesOfBody(body, sources_.imageFolder);
         }
         for (const QString& name : names) {
             const QString key = platform::ansi::upperCase(name);
             if (name.isEmpty() || seen.contains(key))
                 continue;
             seen.insert(key);
-            QByteArray legend;
-            try {
-                const QByteArray file = platform::readWholeContentFile(sources.imageFolder + QLatin1Char('/') + name + QStringLiteral(".txt"));
-                x.textBytes_ += file.size();
-                legend = legendText(file);
-            } catch (...) {
-                legend = "\n";
-            }
-            x.pictureNames_.push_back(name);
-            x.pictureTextStart_.push_back(uint32_t(x.pictureText_.size()));
-            x.pictureText_ += legend;
-            addDoc(legend, legend.indexOf('\n'), t, SectionFile::Range());
+            addPicture(name, t);
         }
     }
-    x.pictureTextStart_.push_back(uint32_t(x.pictureText_.size()));
+    pictureTextStart_.push_back(uint32_t(pictureText_.size()));
+    return true;
+}
 
-    // The words: each distinct folded word with the documents that hold it.
+void Index::addPicture(const QString& name, int topic)
+{
+    QByteArray legend;
+    try {
+        const QByteArray file = platform::readWholeContentFile(sources_.imageFolder + QLatin1Char('/') + name + QStringLiteral(".txt"));
+        textBytes_ += file.size();
+        legend = legendText(file);
+    } catch (const platform::Error&) {
+        // Nothing to be found by; opening the picture reports the file.
+        legend = "\n";
+    }
+    pictureNames_.push_back(name);
+    pictureTextStart_.push_back(uint32_t(pictureText_.size()));
+    pictureText_ += legend;
+    addDoc(legend, legend.indexOf('\n'), topic, -1, 0);
+}
+
+bool Index::addWords(const std::atomic<bool>* stop)
+{
+    // Each distinct folded word with the documents that hold it.
     std::unordered_map<std::string_view, uint32_t> wordIds;
     std::vector<std::vector<uint32_t>> docsOfWord;
-    const char* const folded = x.folded_.constData();
-    for (uint32_t d = 0; d < x.docs_.size(); ++d) {
-        if (d % 1024 == 0 && stopped())
-            return nullptr;
-        const Doc& doc = x.docs_[d];
+    const char* const folded = folded_.constData();
+    for (uint32_t d = 0; d < docs_.size(); ++d) {
+        if (d % 1024 == 0 && stopped(stop))
+            return false;
+        const Doc& doc = docs_[d];
         const char* p = folded + doc.start;
         const char* const end = p + doc.length;
         while (p < end) {
@@ -467,29 +495,28 @@ std::shared_ptr<const Index> Index::build(const Sources& sources, const std::ato
                 docs.push_back(d);
         }
     }
+    // The words sorted, each with its documents as delta-coded varints.
     std::vector<std::pair<std::string_view, uint32_t>> words(wordIds.begin(), wordIds.end());
     wordIds = {};
     std::sort(words.begin(), words.end());
-    x.wordStart_.reserve(words.size() + 1);
-    x.postingStart_.reserve(words.size() + 1);
+    wordStart_.reserve(words.size() + 1);
+    postingStart_.reserve(words.size() + 1);
     for (const auto& [word, id] : words) {
-        x.wordStart_.push_back(uint32_t(x.words_.size()));
-        x.words_.append(word.data(), qsizetype(word.size()));
-        x.postingStart_.push_back(uint32_t(x.postings_.size()));
+        wordStart_.push_back(uint32_t(words_.size()));
+        words_.append(word.data(), qsizetype(word.size()));
+        postingStart_.push_back(uint32_t(postings_.size()));
         uint32_t previous = 0;
         for (const uint32_t d : docsOfWord[id]) {
-            appendVarint(x.postings_, d - previous);
+            appendVarint(postings_, d - previous);
             previous = d;
         }
         std::vector<uint32_t>().swap(docsOfWord[id]);
     }
-    x.wordStart_.push_back(uint32_t(x.words_.size()));
-    x.postingStart_.push_back(uint32_t(x.postings_.size()));
-    x.words_.squeeze();
-    x.postings_.squeeze();
-    x.folded_.squeeze();
-    x.pictureText_.squeeze();
-    return index;
+    wordStart_.push_back(uint32_t(words_.size()));
+    postingStart_.push_back(uint32_t(postings_.size()));
+    words_.squeeze();
+    postings_.squeeze();
+    return true;
 }
 
 void Index::addPostings(qsizetype word, DocSet& into) const

@@ -160,6 +160,16 @@ private:
     // A set of documents, one bit each.
     using DocSet = std::vector<uint64_t>;
 
+    // The phases of build(), in order; each gives false when `stop` turned
+    // true before it was done.
+    bool addTopics(const std::atomic<bool>* stop);
+    bool addPictures(const std::atomic<bool>* stop);
+    bool addWords(const std::atomic<bool>* stop);
+    void addPicture(const QString& name, int topic);
+    // A document of text = title + "\n" + body, the body of a topic being
+    // at bodyStart (-1 for none) in the topic texts.
+    void addDoc(const QByteArray& text, qsizetype titleLength, int topic, qsizetype bodyStart, qsizetype bodyLength);
+
     DocSet docsWith(const Term& term) const;
     void addPostings(qsizetype word, DocSet& into) const;
     QByteArray docText(size_t doc, qsizetype limit = -1) const;  // title, "\n", text; unfolded

@@ -1,7 +1,7 @@
 #include "startup.h"
 
-#include "paths.h"
 #include "apptitle.h"
+#include "paths.h"
 
 #include <QCoreApplication>
 #include <QDir>

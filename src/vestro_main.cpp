@@ -378,7 +378,7 @@ void TformVestro::FormCreate()
     setWindowTitle(platform::applicationTitle());
     try {
         SetTreeToolTips(false);
-    } catch (...) {
+    } catch (const std::exception&) {
         // Tool tips are a nicety; the program works the same without this step.
     }
 
