@@ -255,7 +255,8 @@ const QByteArray& SectionFile::joinedBytes() const
     if (!file_)
         return bytes_;
     if (!joinedBytesReady_) {
-        const QByteArray text = readText(0, textEnd() < 0 ? file_->size() : textEnd());
+        // One read of the whole text, which finds its end at a NUL as it goes.
+        const QByteArray text = readText(0, textEnd_ >= 0 ? textEnd_ : file_->size());
         joinedBytes_ = platform::joinedFormOf(text.constData(), text.size());
         joinedBytesReady_ = true;
     }
@@ -315,6 +316,10 @@ QByteArray SectionFile::readText(qsizetype at, qsizetype length) const
         length = std::min(length, textEnd_ - at);
     if (length <= 0)
         return QByteArray();
+    // The piece read last is kept: look-ups near the start of a file, one
+    // after another, all read the same first piece.
+    if (at >= lastPieceAt_ && at + length <= lastPieceAt_ + lastPiece_.size())
+        return lastPiece_.mid(at - lastPieceAt_, length);
     QByteArray bytes(length, Qt::Uninitialized);
     bytes.truncate(file_->read(at, bytes.data(), length));
     if (textEnd_ < 0) {
@@ -328,7 +333,29 @@ QByteArray SectionFile::readText(qsizetype at, qsizetype length) const
                 textEnd_ = file_->size();
         }
     }
+    if (bytes.size() <= 2 * pieceBytes_) {
+        lastPiece_ = bytes;
+        lastPieceAt_ = at;
+    }
     return bytes;
+}
+
+bool SectionFile::textContains(char byte) const
+{
+    if (!file_)
+        return bytes_.contains(byte);
+    for (qsizetype at = 0;; at += pieceBytes_) {
+        const QByteArray piece = readText(at, pieceBytes_);
+        if (piece.contains(byte))
+            return true;
+        if (piece.size() < pieceBytes_)
+            return false;
+    }
+}
+
+SectionFile SectionFile::inMemory() const
+{
+    return file_ ? SectionFile::fromJoinedBytes(joinedBytes()) : *this;
 }
 
 qsizetype SectionFile::textEnd() const
@@ -543,8 +570,13 @@ SectionFile::Range SectionFile::bodyRange(const QString& title) const
 
 std::vector<QByteArray> SectionFile::titlesWithTrimmedBody(QByteArrayView trimmedBody) const
 {
-    if (file_)
+    if (file_) {
+        // Such bodies are rare: a file without their first byte has none,
+        // and is read no further than a scan for that byte.
+        if (!trimmedBody.isEmpty() && !textContains(trimmedBody.front()))
+            return {};
         return SectionFile::fromJoinedBytes(joinedBytes()).titlesWithTrimmedBody(trimmedBody);
+    }
     // Every header as the index sees them, each with the body after it.
     std::vector<std::pair<qsizetype, qsizetype>> matching;  // title start, length
     const char* const data = bytes_.constData();

@@ -87,6 +87,14 @@ public:
     // The whole text, every line ending with CR LF.
     const QString& joined() const;
 
+    // The same text held in memory: for a file read in pieces, read whole
+    // now (as it was opened, or platform::ContentChangedError), so that
+    // many look-ups to come need no reads; otherwise this object.
+    SectionFile inMemory() const;
+    // Whether the text holds the byte anywhere (a file read in pieces is
+    // scanned, not kept).
+    bool textContains(char byte) const;
+
     // The body of "[" + title + "]", matched case-sensitively; untrimmed;
     // empty when the header does not occur.
     QString body(const QString& title) const;
@@ -192,8 +200,11 @@ private:
     // file's end) once known, -1 before.
     mutable qsizetype nulFreeUpTo_ = 0;
     mutable qsizetype textEnd_ = -1;
-    // The last body looked up in a file read in pieces, for trimmedBodyView.
+    // The last body looked up in a file read in pieces, for trimmedBodyView,
+    // and the last piece read, with where it starts.
     mutable QByteArray lastBody_;
+    mutable QByteArray lastPiece_;
+    mutable qsizetype lastPieceAt_ = 0;
     // Bytes read by look-ups made without the index.
     mutable qsizetype searchedWithoutIndex_ = 0;
     mutable HeaderIndex exactHeaders_;

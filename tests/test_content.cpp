@@ -620,17 +620,22 @@ TEST(SectionFileInPieces, aFileChangedOnDiskIsReadAsItWasOrSaysSo)
         const SectionFile texts = SectionFile::openFile(path, platform::kStreamedFileLimit, 8);
         ASSERT_EQ(texts.body(QStringLiteral("A")), QStringLiteral("\r\n<p>a</p>\r\n"));
         c.make(path);
+        // What was read before may still be given as it was; whatever is
+        // read from the file now is checked.
+        int told = 0;
         for (const QString& title : {QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("A")}) {
             try {
-                const QString body = texts.body(title);
-                EXPECT_TRUE(c.readsAsItWas) << title.toStdString();
-                EXPECT_EQ(body, QStringLiteral("\r\n<p>%1</p>\r\n").arg(title.toLower()));
+                EXPECT_EQ(texts.body(title), QStringLiteral("\r\n<p>%1</p>\r\n").arg(title.toLower()));
             } catch (const platform::ContentChangedError& e) {
-                EXPECT_FALSE(c.readsAsItWas);
+                ++told;
                 EXPECT_EQ(e.message(), QStringLiteral("O arquivo %1 mudou no disco depois que o programa foi aberto. "
                                                       "Feche o programa e abra-o de novo para ver o novo conteúdo").arg(path));
             }
         }
+        if (c.readsAsItWas)
+            EXPECT_EQ(told, 0);
+        else
+            EXPECT_GT(told, 0);
     }
 }
 
