@@ -112,11 +112,13 @@ public:
     QByteArrayView trimmedBodyView(const QString& title, bool ignoringCase) const;
 
     // The titles, upper-cased, whose body ignoring case (the one
-    // bodyIgnoringCase finds) is `trimmedBody` once trimmed; titles with
-    // brackets left out. Each title once, in the order of their headers.
-    //   "[A]\r\n * \r\n[b]\r\nx\r\n[a]\r\n*\r\n[C]*" , "*" -> [A, C]
+    // bodyIgnoringCase finds) is "*" once trimmed; titles with brackets
+    // left out. Each title once, in the order of their headers.
+    //   "[A]\r\n * \r\n[b]\r\nx\r\n[a]\r\n*\r\n[C]*" -> [A, C]
     //   ("[a]" is A's second header, which no look-up finds)
-    std::vector<QByteArray> titlesWithTrimmedBody(QByteArrayView trimmedBody) const;
+    // A file read in pieces is scanned, and its index made on the way,
+    // without being held whole.
+    std::vector<QByteArray> titlesWithStarBody() const;
 
     // Where body(title) lies in joinedBytes(): start and length; (-1, 0)
     // when the header does not occur.
@@ -151,19 +153,28 @@ private:
         // given, is `wanted`: the index keeps hashes, not titles.
         using TitleCheck = std::function<bool(qsizetype start, const std::array<char, 256>* fold)>;
         qsizetype find(const QByteArray& wanted, const TitleCheck& isTitleAt) const;
+        // Where the titles start, and how long they are, of the headers
+        // whose body is "*" once trimmed, in the order of the text.
+        std::vector<std::pair<qsizetype, qsizetype>> starBodies() const;
 
     private:
         struct Entry {
             quint64 hash;
             qsizetype start;
             qsizetype length;
+            bool starBody;
         };
+        // What the body after the last header closed has shown so far:
+        // blanks only, blanks and a "*" and blanks, or anything else.
+        enum class Body { Blank, Star, Other };
+        void seeBody(char byte);
         std::vector<Entry> entries_;  // by hash, then by position
         bool upperCase_ = false;
         // A header whose title runs on past the piece fed last.
         bool open_ = false;
         qsizetype titleStart_ = 0;
         quint64 hash_ = 0;
+        Body body_ = Body::Other;
     };
 
     // A body found: its range in the text, and for a file read in pieces
