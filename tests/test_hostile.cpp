@@ -427,6 +427,7 @@ TEST_F(Confinement, textPicturesLoadFromInsideTheContentFolderOnly)
 {
     QDir::setCurrent(content.path(QStringLiteral("img")));
     platform::HtmlView view;
+    view.setContentFolder(content.path(QString()));
     view.resize(400, 300);
     view.show();
     struct Case {
