@@ -8,6 +8,7 @@
 #include "jpeg.h"
 #include "paths.h"
 #include "shell.h"
+#include "textdocument.h"
 #include "textfile.h"
 #include "vestro_uteis.h"
 
@@ -714,17 +715,31 @@ int lineInBody(const SectionIndex& index, qsizetype bodyStart, const QString& bo
     return index.lines->lineAt(at < 0 ? bodyStart - 1 : bodyStart + at);
 }
 
-struct TopicLinks {
+struct TopicText {
     QStringList hrefs;
     QStringList images;
+    platform::TextDocument::Loaded loaded;
+    QString refusal;  // why the viewer shows an error instead of the text
 };
 
-// The links and images of a text as the view's document holds them.
-TopicLinks linksOfText(const QString& body)
+// The text as the view lays it out (within the same bounds, reading the same
+// pictures from inside the folder), with its links and images as the
+// document holds them.
+TopicText readText(const QString& body, const QString& folder)
 {
-    QTextDocument document;
-    document.setHtml(platform::withoutFormControls(body));
-    TopicLinks found;
+    TopicText found;
+    platform::TextDocument document;
+    document.setDefaultFont(platform::textFont());
+    // Relative names are looked up in "img", as the viewer does once a topic lists "*".
+    document.setContentFolder(folder, folder + QStringLiteral("/img"));
+    try {
+        found.loaded = document.load(body);
+    } catch (const platform::Error& e) {
+        found.refusal = e.message();
+        return found;
+    }
+    QSet<QString> hrefs;
+    QSet<QString> images;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextCharFormat format = it.fragment().charFormat();
@@ -733,17 +748,33 @@ TopicLinks linksOfText(const QString& body)
                 // As a click delivers it: a target wrapped inside its quotes is one target.
                 href.remove(QLatin1Char('\r'));
                 href.remove(QLatin1Char('\n'));
-                if (!found.hrefs.contains(href))
+                if (!hrefs.contains(href)) {
+                    hrefs.insert(href);
                     found.hrefs.append(href);
+                }
             }
             if (format.isImageFormat()) {
                 const QString name = format.toImageFormat().name();
-                if (!found.images.contains(name))
+                if (!images.contains(name)) {
+                    images.insert(name);
                     found.images.append(name);
+                }
             }
         }
     }
     return found;
+}
+
+// Where in textos.txt a limit of a text is passed: the line of its place in
+// the HTML, else of the first occurrence of its hint, else of the header.
+int lineOfBound(const SectionIndex& index, qsizetype bodyStart, const QString& body,
+                const platform::TextDocument::Loaded& loaded, const platform::TextBound& bound)
+{
+    if (bound.at < 0)
+        return lineInBody(index, bodyStart, body, bound.hint);
+    // The HTML the places are in differs from the body only within tags.
+    const qsizetype lines = QStringView(loaded.prepared).left(bound.at).count(QLatin1Char('\n'));
+    return index.lines->lineAt(bodyStart) + int(lines);
 }
 
 }  // namespace
@@ -874,7 +905,14 @@ Report checkFolder(const QString& folderPath, const Options& options)
             continue;
         textsDone.insert(start);
         const QString body = texts.sections.body(topic->title);
-        const TopicLinks links = linksOfText(body);
+        const TopicText links = readText(body, folder);
+        if (!links.refusal.isEmpty()) {
+            out.error(kTexts, lineInBody(texts, start, body, QString()), QStringLiteral("texto-recusado"),
+                      QStringLiteral("o programa não mostra o texto de %1: %2").arg(quoted(topic->title), links.refusal));
+            continue;
+        }
+        for (const platform::TextBound& bound : links.loaded.bounds)
+            out.warning(kTexts, lineOfBound(texts, start, body, links.loaded, bound), bound.code, bound.message);
         for (const QString& href : links.hrefs) {
             const int line = lineInBody(texts, start, body, href);
             if (const std::optional<QString> target = GotoTarget(href)) {

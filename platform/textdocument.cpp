@@ -58,9 +58,9 @@ TextDocument::TextDocument(QObject* parent)
     setUndoRedoEnabled(false);
 }
 
-void TextDocument::setContentFolder(const QString& folder)
+void TextDocument::setContentFolder(const QString& folder, const QString& relativeTo)
 {
-    pictures_.setContentFolder(folder);
+    pictures_.setContentFolder(folder, relativeTo);
 }
 
 TextDocument::Loaded TextDocument::load(const QString& html, const std::function<void(const QString&)>& parse)
@@ -71,7 +71,8 @@ TextDocument::Loaded TextDocument::load(const QString& html, const std::function
     loaded.html = withDoubleQuotedAttributes(html);
     // Form controls are left out: the document keeps nothing that would let
     // its plain-text form leave them out later.
-    const QString prepared = withoutFormControls(loaded.html);
+    loaded.prepared = withoutFormControls(loaded.html);
+    const QString& prepared = loaded.prepared;
     const QString reason = htmlBeyondLimits(prepared);
     if (!reason.isEmpty()) {
         // A text beyond the limits is not shown at all, as a file that
@@ -87,7 +88,7 @@ TextDocument::Loaded TextDocument::load(const QString& html, const std::function
     // page size is not laid out. The parsing is one edit of its own, at
     // whose end the document knows its tables.
     const QSizeF pageSize = this->pageSize();
-    setPageSize(QSizeF());
+    setPageSize(QSizeF(0, 0));
     const auto layOutOnce = qScopeGuard([&] { setPageSize(pageSize); });
     {
         QTextCursor edit(this);

@@ -25,11 +25,13 @@ public:
     explicit TextDocument(QObject* parent = nullptr);
 
     // The folder "dados": pictures are read from inside it only, none while
-    // it is unset. Relative names are resolved against the current folder.
-    void setContentFolder(const QString& folder);
+    // it is unset. Relative names are resolved against the current folder,
+    // or `relativeTo` when given.
+    void setContentFolder(const QString& folder, const QString& relativeTo = QString());
 
     struct Loaded {
-        QString html;  // the text with its attributes double-quoted, as parsed
+        QString html;      // the text with its attributes double-quoted
+        QString prepared;  // that without its form controls: what the bounds' places are in
         std::vector<TextBound> bounds;  // the limits it passed
     };
     // Replaces the document with the HTML, bounded. `parse` parses the HTML

@@ -88,9 +88,9 @@ QUrl TextPictures::urlOf(const QString& name)
     return QUrl::fromEncoded(name.toUtf8());
 }
 
-void TextPictures::setContentFolder(const QString& folder)
+void TextPictures::setContentFolder(const QString& folder, const QString& relativeTo)
 {
-    contentFolder_ = folder;
+    relativeTo_ = relativeTo;
     QFileInfo info(folder);
     if (!info.exists())
         info.setFile(resolvePath(folder));
@@ -111,9 +111,16 @@ void TextPictures::showAt(const QString& name, QSize written)
     File* file = fileFor(urlOf(name));
     if (!file)
         return;
+    // One side written: the other keeps the picture's proportions.
+    const QSize own = file->own;
+    if (written.width() > 0 && written.height() <= 0 && own.width() > 0)
+        written.setHeight(int(qint64(own.height()) * written.width() / own.width()));
+    else if (written.height() > 0 && written.width() <= 0 && own.height() > 0)
+        written.setWidth(int(qint64(own.width()) * written.height() / own.height()));
     if (written.width() <= 0 || written.height() <= 0)
         file->shownOwnSize = true;
-    file->shown = file->shown.expandedTo(written.boundedTo(QSize(kShownSideLimit, kShownSideLimit)));
+    else
+        file->shown = file->shown.expandedTo(written.boundedTo(QSize(kShownSideLimit, kShownSideLimit)));
 }
 
 QSize TextPictures::ownSize(const QString& name)
@@ -162,8 +169,8 @@ TextPictures::File* TextPictures::fileFor(const QUrl& name, QString* path)
 }
 
 // The canonical path of the regular file inside the content folder that the
-// name leads to, relative names resolved against the current folder; empty
-// for any other.
+// name leads to, relative names resolved against the current folder (or the
+// folder given); empty for any other.
 QString TextPictures::resolve(const QUrl& name)
 {
     if (canonicalContentFolder_.isEmpty())
@@ -171,7 +178,8 @@ QString TextPictures::resolve(const QUrl& name)
     const QString written = imageReferenceFile(name, QStringLiteral("."));
     if (written.isEmpty())
         return QString();
-    const QString path = resolveIgnoringCase(QDir::current().absoluteFilePath(written));
+    const QDir base = relativeTo_.isEmpty() ? QDir::current() : QDir(relativeTo_);
+    const QString path = resolveIgnoringCase(base.absoluteFilePath(written));
     const QFileInfo info(path);
     const QString canonical = info.canonicalFilePath();
     if (canonical.isEmpty() || !QFileInfo(canonical).isFile())

@@ -34,8 +34,9 @@ constexpr int kShownSideLimit = 2048;
 class TextPictures {
 public:
     // Pictures are read from inside this folder only; from nowhere while it
-    // is empty.
-    void setContentFolder(const QString& folder);
+    // is empty. Relative names are resolved against `relativeTo`, or the
+    // current folder when that is empty.
+    void setContentFolder(const QString& folder, const QString& relativeTo = QString());
 
     // A new text: every picture is forgotten and the budget is whole again.
     void startText();
@@ -70,8 +71,8 @@ private:
     void readHeader(const QString& path, File& file);
     QVariant decode(const QString& path, File& file);
 
-    QString contentFolder_;
     QString canonicalContentFolder_;
+    QString relativeTo_;
     QHash<QString, QString> fileByName_;   // "" for a name that leads to no file inside
     QHash<QString, File> files_;           // by canonical path
     QHash<QString, QHash<QString, QString>> folderEntries_;  // folder -> case-folded name -> name
