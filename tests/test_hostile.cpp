@@ -17,10 +17,13 @@
 #include "jpeg.h"
 #include "testsupport.h"
 #include "textfile.h"
+#include "vestro_main.h"
 #include "vestro_uteis.h"
+#include "display.h"
 
 #include <QApplication>
 #include <QTextBlock>
+#include <QTreeWidget>
 #include <QTextDocument>
 #include <QPixmap>
 #include <QUrl>
@@ -482,6 +485,44 @@ TEST_F(Confinement, textPicturesLoadFromInsideTheContentFolderOnly)
         view.document()->size();
         view.grab();
     });
+}
+
+// Started from a folder holding a picture, with no topic listing "*" so that
+// the current folder stays the one it was started from, a text once showed
+// that picture: its relative name resolved there, and the check that keeps
+// pictures inside took that folder's parent for the content folder.
+TEST_F(Confinement, aTextShowsNoPictureFromTheFolderTheProgramWasStartedFrom)
+{
+    platform::setDisplayColorsOverride(platform::DisplayColors{24, 0});
+    content.topics({QStringLiteral("Rios")});
+    content.images({});
+    content.texts({QStringLiteral("[Rios]"),
+                   QStringLiteral("<p><img src=\"outside_secret.jpg\"><img src=\"../rel/outside_secret.jpg\">"
+                                  "<img src=\"OUTSIDE_SECRET.JPG\"><img src=\"./outside_secret.jpg?x\"></p>")});
+    QTemporaryDir start;
+    testsupport::writeFile(start.filePath(QStringLiteral("rel/outside_secret.jpg")), testsupport::jpegBytes(QSize(50, 40)));
+    QDir::setCurrent(start.filePath(QStringLiteral("rel")));
+    {
+        TformVestro form;
+        form.show();
+        form.Topicos->setCurrentItem(form.Topicos->topLevelItem(0));
+        form.html->grab();  // painting loads the pictures
+        int pictures = 0;
+        for (auto it = form.html->document()->begin().begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (!format.isImageFormat())
+                continue;
+            const QString name = format.toImageFormat().name();
+            const QSize loaded = form.html->document()
+                                     ->resource(QTextDocument::ImageResource, QUrl::fromEncoded(name.toUtf8()))
+                                     .value<QPixmap>()
+                                     .size();
+            EXPECT_TRUE(loaded == QSize(0, 0) || loaded == QSize(16, 16)) << name.toStdString();
+            ++pictures;
+        }
+        EXPECT_EQ(pictures, 4);
+    }
+    platform::setDisplayColorsOverride(std::nullopt);
 }
 
 // ---------------------------------------------------------------------------
