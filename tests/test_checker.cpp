@@ -346,6 +346,37 @@ TEST(ContentChecker, hostileTexts_areReportedAtTheirLinesWithinBoundedMemory)
     }
 }
 
+// A million empty topics once took the checker 925 MB, a report line and
+// its message each. Past the first thousand of a kind in a file the
+// problems are counted, not listed, and the counts stay whole.
+TEST(ContentChecker, manyProblemsOfOneKind_areCountedPastTheFirstThousand)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QStringLiteral("/dados");
+    QByteArray topics;
+    for (int i = 0; i < 2500; ++i)
+        topics += "Vazio " + QByteArray::number(i) + "\r\n";
+    writeFile(folder + QStringLiteral("/topicos.txt"), topics);
+    writeFile(folder + QStringLiteral("/textos.txt"), QByteArray());
+    writeFile(folder + QStringLiteral("/imagens.txt"), QByteArray());
+
+    const contentcheck::Report report = contentcheck::checkFolder(folder);
+    EXPECT_EQ(report.problems.size(), size_t(contentcheck::kListedOfAKind));
+    EXPECT_EQ(report.problems.back().line, contentcheck::kListedOfAKind);
+    ASSERT_EQ(report.omitted.size(), 1u);
+    EXPECT_EQ(report.omitted[0].code, QStringLiteral("topico-vazio"));
+    EXPECT_EQ(report.omitted[0].count, 1500);
+    EXPECT_EQ(report.errors(), 2500);
+    const QString text = contentcheck::formatText(report);
+    EXPECT_TRUE(text.endsWith(QStringLiteral(
+        "topicos.txt: erro: mais 1500 como \"topico-vazio\" não listados (só os 1000 primeiros de cada tipo em cada "
+        "arquivo são)\n2500 erros, 0 avisos em 2500 tópicos e 0 imagens\n")))
+        << qPrintable(text.right(300));
+    const QJsonObject json = QJsonDocument::fromJson(contentcheck::formatJson(report)).object();
+    EXPECT_EQ(json.value(QStringLiteral("omitted")).toArray()[0].toObject().value(QStringLiteral("count")).toInt(), 1500);
+    EXPECT_EQ(json.value(QStringLiteral("errors")).toInt(), 2500);
+}
+
 // ---- The program ----------------------------------------------------------------
 
 struct ProgramRun {
