@@ -19,8 +19,18 @@ struct Problem {
     QString message;  // Portuguese, for the author
 };
 
+// Problems of one kind in one file past the first kListedOfAKind, counted only.
+constexpr int kListedOfAKind = 1000;
+struct Omitted {
+    QString file;
+    Severity severity = Severity::Error;
+    QString code;
+    int count = 0;
+};
+
 struct Report {
     std::vector<Problem> problems;  // sorted by file and line
+    std::vector<Omitted> omitted;   // counted in errors() and warnings()
     int topics = 0;
     int pictures = 0;
     // The folder itself could not be read: nothing else was checked.
@@ -37,9 +47,11 @@ struct Options {
 // Checks the content folder (the one holding "topicos.txt").
 Report checkFolder(const QString& folder, const Options& options = {});
 
-// "arquivo:linha: erro: mensagem" lines, then the summary line.
+// "arquivo:linha: erro: mensagem" lines, a line for each kind of problem
+// not all listed, then the summary line.
 QString formatText(const Report& report);
-// The problems as JSON objects (file, line, severity, code, message) with the counts.
+// The problems as JSON objects (file, line, severity, code, message), those
+// not listed (file, severity, code, count), and the counts.
 QByteArray formatJson(const Report& report);
 // "N erros, M avisos em T tópicos e I imagens"
 QString summaryLine(const Report& report);

@@ -169,6 +169,7 @@ void TformVestro::buildTopPanel()
     htmlPrint.setMake([this] {
         auto* view = new platform::HtmlView(pTop);
         view->hide();
+        view->setContentFolder(AppPath + QStringLiteral("dados"));
         SetUpPrintView(*view);
         return view;
     });
@@ -267,6 +268,7 @@ void TformVestro::buildClientPanel()
     itemsLayout->addWidget(scroll, 1);
 
     html = new platform::HtmlView(pItems);
+    html->setContentFolder(AppPath + QStringLiteral("dados"));
     html->setHotSpotHandler([this](const QString& src, bool& handled) {
         platform::guarded([&] { htmlHotSpotClick(html, src, handled); });
     });

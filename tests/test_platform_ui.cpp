@@ -241,6 +241,7 @@ TEST_F(HtmlViewTest, relativeImagesResolveAgainstTheCurrentFolderIgnoringCase)
     testsupport::writeFile(dir.filePath(QStringLiteral("prev/Foto Pequena.jpg")), testsupport::jpegBytes(QSize(12, 9)));
     const QString before = QDir::currentPath();
     QDir::setCurrent(dir.filePath(QStringLiteral("img")));
+    view.setContentFolder(dir.path());
 
     struct Case {
         QString reference;

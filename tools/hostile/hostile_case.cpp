@@ -9,6 +9,10 @@
 
 #include "htmlview.h"
 #include "contentfiles.h"
+#include "hostiletexts.h"
+#include "printing.h"
+#include "textfile.h"
+#include "textoutput.h"
 #include "errors.h"
 #include "hostilejpeg.h"
 #include "jpeg.h"
@@ -17,6 +21,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QPrinter>
 #include <QFile>
 #include <QTextDocument>
 #include <QWidget>
@@ -75,6 +80,50 @@ void showText(const QString& html)
     view.grab();
 }
 
+// Where the view may read pictures from; a tree older than that setting took
+// the current folder's parent.
+void setContentFolder(platform::HtmlView& view, const QString& dados)
+{
+#if __has_include("textdocument.h")
+    view.setContentFolder(dados);
+#else
+    Q_UNUSED(view);
+    Q_UNUSED(dados);
+#endif
+}
+
+// A hostile text shown as its topic's click shows it, inside its content
+// folder; the picture folder is the current one, as when a topic lists "*".
+void showHostileText(const std::string& name)
+{
+    const QString dados = at("dados");
+    QDir::setCurrent(dados + QStringLiteral("/img"));
+    platform::HtmlView view;
+    setContentFolder(view, dados);
+    view.resize(600, 400);
+    view.show();
+    view.loadFromString(hostiletexts::caseNamed(name).html);
+    view.document()->size();
+    view.grab();
+}
+
+// The same text printed to a PDF file, as "Imprimir" prints it.
+void printHostileText(const std::string& name)
+{
+    platform::HtmlView view;
+    view.hide();
+    setContentFolder(view, at("dados"));
+    SetUpPrintView(view);
+    view.loadFromString(hostiletexts::caseNamed(name).html);
+    view.selectAll();
+    const QStringList body = platform::splitLines(view.selectedPlainText());
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(at("texto.pdf"));
+    const std::unique_ptr<platform::PrintJob> job = platform::printJobFor(std::move(printer));
+    PrintTextLines(*job, PrintedLines(QStringLiteral("Teste"), body));
+}
+
 QByteArray legend(qint64 bytes, int blocks)
 {
     QByteArray file = "BaseRes=800,600\r\nTitulo=x\r\n";
@@ -113,7 +162,7 @@ void writeText(const char* name, const QString& html)
 
 const std::map<std::string, Case>& cases()
 {
-    static const std::map<std::string, Case> all = {
+    static std::map<std::string, Case> all = {
         {"fifo-text",
          {[] { mkfifo(QFile::encodeName(at("textos.txt")).constData(), 0600); },
           [] { platform::readLines(at("textos.txt")); }}},
@@ -186,6 +235,16 @@ const std::map<std::string, Case>& cases()
         {"legend-15MB-700-blocks",
          {[] { write(at("l.txt"), legend(qint64(15) << 20, 700)); }, [] { LoadLinks(at("l.txt")); }}},
     };
+    static const bool texts = [] {
+        for (const hostiletexts::Case& text : hostiletexts::cases()) {
+            const std::string name = text.name;
+            const auto make = [name] { hostiletexts::writeContent(hostiletexts::caseNamed(name), scratch); };
+            all.emplace("text-" + name, Case{make, [name] { showHostileText(name); }});
+            all.emplace("print-" + name, Case{make, [name] { printHostileText(name); }});
+        }
+        return true;
+    }();
+    Q_UNUSED(texts);
     return all;
 }
 
