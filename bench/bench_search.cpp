@@ -11,6 +11,7 @@
 #include "ansi.h"
 #include "content.h"
 #include "display.h"
+#include "generated.h"
 #include "search.h"
 #include "textfile.h"
 #include "vestro_main.h"
@@ -20,7 +21,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
@@ -31,7 +31,6 @@
 #include <chrono>
 #include <ctime>
 #include <memory>
-#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -39,12 +38,7 @@ namespace {
 constexpr int kTopics = 30000;
 constexpr int kPictures = 10000;
 
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        throw std::runtime_error("cannot write " + path.toStdString());
-}
+using generated::writeBytes;
 
 // A small, fixed pseudo-random sequence, so every run searches the same text.
 class Random {

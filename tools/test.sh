@@ -17,10 +17,10 @@ echo "tests: $((SECONDS - started)) s"
 # The sanitizers stop a test at its first finding. The build runs the test
 # programs too (to list their tests), so the options hold for it as well.
 # Leaks are reported except the few known ones inside the system's libraries
-# (tools/lsan.supp); the project's own are never suppressed.
+# (tests/lsan.supp); the project's own are never suppressed.
 export ASAN_OPTIONS=halt_on_error=1:abort_on_error=0:detect_leaks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-export LSAN_OPTIONS=suppressions=$root/tools/lsan.supp:print_suppressions=0
+export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0
 started=$SECONDS
 cmake -S "$root" -B "$asan_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSALY_SANITIZE=ON -DTESSALY_BENCH=OFF > /dev/null
 cmake --build "$asan_build" -j"$(nproc)"
