@@ -36,7 +36,6 @@
 namespace {
 
 constexpr int kTopics = 30000;
-constexpr int kPictures = 10000;
 
 using generated::writeBytes;
 
@@ -124,7 +123,7 @@ public:
                     texts += " \xE1gua";
                 texts += ".</p>\r\n";
             }
-            if (t % 3 == 0) {
+            if (t % 3 == 0) {  // every third topic: 10,000 pictures
                 const QByteArray name = "f" + QByteArray::number(t / 3);
                 images += "[" + title + "]\r\n" + name + "\r\n";
                 QByteArray legend = "BaseRes=1024,768\r\nTitulo=" + words.sentence(random, 3) + "\r\n";
