@@ -6,11 +6,11 @@
 //
 //   checker-benchcontent FOLDER COUNT
 
+#include "generated.h"
 #include "jpeg.h"
 #include "textfile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QRandomGenerator>
@@ -18,11 +18,14 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <vector>
 
 namespace {
 
 constexpr int kDistinctImages = 48;
+
+using generated::writeBytes;
 
 QImage photoLike(QSize size, int seed)
 {
@@ -49,25 +52,8 @@ QImage photoLike(QSize size, int seed)
     return image;
 }
 
-void writeBytes(const QString& path, const QByteArray& bytes)
+void makeFolder(const QString& folder, int count)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-        std::exit(1);
-    }
-}
-
-}  // namespace
-
-int main(int argc, char** argv)
-{
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: checker-benchcontent FOLDER COUNT\n");
-        return 2;
-    }
-    const QString folder = QString::fromLocal8Bit(argv[1]);
-    const int count = std::atoi(argv[2]);
     QDir().mkpath(folder + QStringLiteral("/img"));
     QDir().mkpath(folder + QStringLiteral("/prev"));
 
@@ -110,5 +96,21 @@ int main(int argc, char** argv)
     platform::writeLines(topics, folder + QStringLiteral("/topicos.txt"));
     platform::writeLines(texts, folder + QStringLiteral("/textos.txt"));
     platform::writeLines(images, folder + QStringLiteral("/imagens.txt"));
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: checker-benchcontent FOLDER COUNT\n");
+        return 2;
+    }
+    try {
+        makeFolder(QString::fromLocal8Bit(argv[1]), std::atoi(argv[2]));
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "checker-benchcontent: %s\n", error.what());
+        return 1;
+    }
     return 0;
 }

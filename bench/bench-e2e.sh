@@ -17,7 +17,7 @@
 # Needs the build's vestro and bench/e2e helpers, xvfb-run, xdotool,
 # ImageMagick's import, python3 and feh.
 #
-# Usage: tools/bench-e2e.sh [build folder] [rounds]   (default: build/ 5)
+# Usage: bench/bench-e2e.sh [build folder] [rounds]   (default: build/ 5)
 # TESSALY_E2E_PARTS=startup,gallery,pictures (the default) picks what runs.
 set -euo pipefail
 
@@ -25,10 +25,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-${TESSALY_BUILD_DIR:-$root/build}}" && pwd)
 rounds=${2:-5}
 
-if [ -z "${TESSALY_E2E_DISPLAY_READY:-}" ]; then
-  exec "$root/tools/with-xvfb.sh" 1280x1024x24 \
-    env -u QT_QPA_PLATFORM TESSALY_E2E_DISPLAY_READY=1 "$0" "$build" "$rounds"
-fi
+[ -n "${TESSALY_XVFB_DISPLAY:-}" ] || exec "$root/tools/with-xvfb.sh" 1280x1024x24 "$0" "$build" "$rounds"
 
 for tool in xdotool import python3 feh; do
   command -v "$tool" >/dev/null || { echo "bench-e2e: $tool is not installed" >&2; exit 1; }

@@ -1,6 +1,6 @@
 // One case of hostile content, made in a scratch folder and handed to the
 // program's own readers, decoder, text view or legend loader, in a fresh
-// process so that tools/hostile-figures.sh can measure its CPU time and peak
+// process so that bench/hostile-figures.sh can measure its CPU time and peak
 // memory. Prints what came of it: "ok" or the message of the refusal.
 //
 //   hostile_case make <case> <scratch folder>   makes the case's files

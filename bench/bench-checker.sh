@@ -4,7 +4,7 @@
 # run over the same pictures and thumbnails one after another; then the same
 # on a folder of half the size, to show the time grows linearly.
 #
-#   tools/bench-checker.sh [BUILD_DIR] [ROUNDS]
+#   bench/bench-checker.sh [BUILD_DIR] [ROUNDS]
 #
 # The folders go under /tmp and are deleted at the end. Runs are interleaved
 # (checker, djpeg, checker, djpeg, ...) after one warm-up run of the checker,

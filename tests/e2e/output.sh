@@ -12,24 +12,24 @@
 # "dados" folder, so the screen positions used below come from known content.
 # Needs xvfb-run, xdotool, xclip, pdfinfo, cjpeg and ImageMagick's import.
 #
-# Usage: tools/e2e-output.sh [build folder]    (default: build/)
+# Usage: tests/e2e/output.sh [build folder]    (default: build/)
 set -euo pipefail
 
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:-${TESSALY_BUILD_DIR:-$root/build}}" && pwd)
 
 name=e2e-output
-# shellcheck source=e2e-common.sh
-source "$root/tools/e2e-common.sh"
+# shellcheck source=common.sh
+source "$root/tests/e2e/common.sh"
 
 # ---- Content ---------------------------------------------------------------
 # "Fotos" (marked: opens straight as a gallery) with one 1000x500 picture
 # whose thumbnail is a colour found nowhere else on screen; "Texto" with 98
 # lines, which with the title and its blank line fill two printed pages at
 # 11 points (A4 or Letter).
-PYTHONPATH="$root/tools" python3 - "$work" <<'EOF'
+PYTHONPATH="$root/tests/e2e" python3 - "$work" <<'EOF'
 import sys
-from e2e_content import jpeg, lines
+from content import jpeg, lines
 work = sys.argv[1]
 dados = work + '/app/dados/'
 

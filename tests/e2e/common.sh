@@ -1,4 +1,4 @@
-# Shared by the end-to-end checks (tools/e2e-*.sh), sourced after they set
+# Shared by the end-to-end checks (tests/e2e/*.sh), sourced after they set
 # `root`, `name` (for the failure screenshot) and `build`:
 #   - re-runs the caller under a fresh X server of a known size, on its real
 #     (xcb) platform even when the caller chose the offscreen one;
@@ -6,10 +6,7 @@
 #     removed on exit together with the program started as "$app_pid";
 #   - fail, windows, new_window, start_program (which sets "$main").
 
-if [ -z "${TESSALY_E2E_DISPLAY_READY:-}" ]; then
-  exec "$root/tools/with-xvfb.sh" 1280x1024x24 \
-    env -u QT_QPA_PLATFORM TESSALY_E2E_DISPLAY_READY=1 "$0" "$build"
-fi
+[ -n "${TESSALY_XVFB_DISPLAY:-}" ] || exec "$root/tools/with-xvfb.sh" 1280x1024x24 "$0" "$build"
 
 work=$(mktemp -d)
 app_pid=

@@ -11,18 +11,18 @@
 #   3. press the picture's linked legend through its accessible action: the
 #      viewer follows the link to the other picture.
 #
-# Usage: tools/e2e-accessibility.sh [build folder]    (default: build/)
+# Usage: tests/e2e/accessibility.sh [build folder]    (default: build/)
 # Needs xvfb-run, xdotool, cjpeg, dbus-run-session, at-spi2-core and python3-pyatspi.
 set -euo pipefail
 
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:-${TESSALY_BUILD_DIR:-$root/build}}" && pwd)
 
-# A fresh X server and a fresh session bus, on Qt's real (xcb) platform even
-# when the caller chose the offscreen one for the other tests.
-if [ -z "${TESSALY_E2E_DISPLAY_READY:-}" ]; then
-  exec "$root/tools/with-xvfb.sh" 1280x1024x24 \
-    env -u QT_QPA_PLATFORM -u DBUS_SESSION_BUS_ADDRESS -u AT_SPI_BUS_ADDRESS TESSALY_E2E_DISPLAY_READY=1 \
+# An X server of its own, on Qt's real (xcb) platform even when the caller
+# chose the offscreen one for the other tests, and a session bus of its own.
+[ -n "${TESSALY_XVFB_DISPLAY:-}" ] || exec "$root/tools/with-xvfb.sh" 1280x1024x24 "$0" "$build"
+if [ -z "${TESSALY_E2E_BUS_READY:-}" ]; then
+  exec env -u DBUS_SESSION_BUS_ADDRESS -u AT_SPI_BUS_ADDRESS TESSALY_E2E_BUS_READY=1 \
     dbus-run-session -- "$0" "$build"
 fi
 
@@ -51,9 +51,9 @@ fail() {
 mkdir -p "$work/app/dados/img" "$work/app/dados/prev" "$work/run"
 chmod 700 "$work/run"
 cp "$build/bin/vestro" "$work/app/"
-PYTHONPATH="$root/tools" "$python" - "$work" <<'EOF'
+PYTHONPATH="$root/tests/e2e" "$python" - "$work" <<'EOF'
 import subprocess, sys
-from e2e_content import jpeg, lines
+from content import jpeg, lines
 work = sys.argv[1]
 dados = work + '/app/dados/'
 
@@ -150,7 +150,7 @@ for label in ['Sair', 'Imprimir', 'Copiar', 'Exportar']:
     press_action(button)
 print('ok: the tree "Tópicos" and the actions as push buttons with a press action')
 
-# The gallery: "Fotos" is the tree's first row, 146 pixels down (see e2e-output.sh).
+# The gallery: "Fotos" is the tree's first row, 146 pixels down (see output.sh).
 subprocess.check_call(['xdotool', 'search', '--sync', '--onlyvisible', '--name', 'Tessaly',
                        'mousemove', '--window', '%1', '45', '150', 'click', '1'])
 thumbnail = wait_for('the thumbnail', lambda: find(program(), 'push button', 'Ponte sobre o rio'))

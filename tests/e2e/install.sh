@@ -14,10 +14,10 @@
 # Exits 77 (skipped) when one of its tools is missing; tools/install-deps.sh
 # installs them all.
 #
-# Usage: tools/e2e-install.sh [build folder]    (default: build/)
+# Usage: tests/e2e/install.sh [build folder]    (default: build/)
 set -euo pipefail
 
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:-${TESSALY_BUILD_DIR:-$root/build}}" && pwd)
 
 for tool in desktop-file-validate appstreamcli xvfb-run man; do
@@ -29,10 +29,7 @@ done
 
 # Everything runs under one fresh X server; the checks without a display
 # take it away explicitly.
-if [ -z "${TESSALY_E2E_DISPLAY_READY:-}" ]; then
-  exec "$root/tools/with-xvfb.sh" 1280x1024x24 \
-    env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY TESSALY_E2E_DISPLAY_READY=1 "$0" "$build"
-fi
+[ -n "${TESSALY_XVFB_DISPLAY:-}" ] || exec "$root/tools/with-xvfb.sh" 1280x1024x24 "$0" "$build"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -8,10 +8,10 @@
 # Exits 77 (skipped) when weston or Qt's Wayland plugin is missing;
 # tools/install-deps.sh installs both.
 #
-# Usage: tools/e2e-wayland.sh [build folder]    (default: build/)
+# Usage: tests/e2e/wayland.sh [build folder]    (default: build/)
 set -euo pipefail
 
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:-${TESSALY_BUILD_DIR:-$root/build}}" && pwd)
 
 if ! command -v weston >/dev/null; then

@@ -1,4 +1,4 @@
-"""Content files for the end-to-end checks (tools/e2e-*.sh): flat-coloured
+"""Content files for the end-to-end checks (tests/e2e/*.sh): flat-coloured
 JPEG pictures made with cjpeg, and text files written as the content is,
 Windows-1252 with CR LF after every line."""
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """End-to-end figures of topic texts on a real X display, run by
-tests/e2e/bench-hostile-texts.sh (which starts the display and makes the
+bench/bench-hostile-texts.sh (which starts the display and makes the
 content).
 
 Each hostile text of tests/hostiletexts.cpp is the first topic of a content
@@ -26,7 +26,7 @@ import statistics
 import sys
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'bench', 'e2e'))
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import driver  # noqa: E402
 
 CLICK_FIRST_TOPIC = (45, 152)   # the first row of the tree, in the main window

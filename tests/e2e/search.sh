@@ -6,22 +6,22 @@
 #
 # Needs xvfb-run, xdotool, cjpeg and ImageMagick's import.
 #
-# Usage: tools/e2e-search.sh [build folder]    (default: build/)
+# Usage: tests/e2e/search.sh [build folder]    (default: build/)
 set -euo pipefail
 
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:-${TESSALY_BUILD_DIR:-$root/build}}" && pwd)
 
 name=e2e-search
-# shellcheck source=e2e-common.sh
-source "$root/tools/e2e-common.sh"
+# shellcheck source=common.sh
+source "$root/tests/e2e/common.sh"
 
 # ---- Content ---------------------------------------------------------------
 # "Rios" lists two pictures; only the legend of "cascata" says "Cachoeira",
 # and its picture is a colour found nowhere else on screen.
-PYTHONPATH="$root/tools" python3 - "$work" <<'EOF'
+PYTHONPATH="$root/tests/e2e" python3 - "$work" <<'EOF'
 import sys
-from e2e_content import jpeg, lines
+from content import jpeg, lines
 work = sys.argv[1]
 dados = work + '/app/dados/'
 

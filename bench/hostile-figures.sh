@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # CPU time, wall time and peak memory of each case of hostile content, each
 # in a fresh process capped at 3 GB of address space and 60 s, with what came
-# of it. The cases are made by tools/hostile/hostile_case.cpp (with the
+# of it. The cases are made by bench/hostile/hostile_case.cpp (with the
 # generators the tests share, tests/hostilejpeg.cpp and tests/hostiletexts.cpp:
 # each hostile text shown, "text-NAME", and printed, "print-NAME"), which is built
 # here against the libraries of a build folder and the headers of its tree.
 #
-#   tools/hostile-figures.sh [build folder [source tree]] [-- case...]
-#   tools/hostile-figures.sh build                 # every case
-#   tools/hostile-figures.sh build . -- fifo-text
+#   bench/hostile-figures.sh [build folder [source tree]] [-- case...]
+#   bench/hostile-figures.sh build                 # every case
+#   bench/hostile-figures.sh build . -- fifo-text
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -24,7 +24,7 @@ trap 'rm -rf "$scratch"' EXIT
 # Built in the scratch folder: the build folder may be another's to read only.
 harness=$scratch/hostile_case
 g++ -std=c++17 -O2 -fPIC $(pkg-config --cflags Qt6Widgets Qt6PrintSupport) \
-  -I"$tree/platform" -I"$tree/src" -I"$root/tests" "$root/tools/hostile/hostile_case.cpp" "$root/tests/hostilejpeg.cpp" "$root/tests/hostiletexts.cpp" \
+  -I"$tree/platform" -I"$tree/src" -I"$root/tests" "$root/bench/hostile/hostile_case.cpp" "$root/tests/hostilejpeg.cpp" "$root/tests/hostiletexts.cpp" \
   -Wl,--start-group "$build"/src/*.a "$build"/platform/*.a -Wl,--end-group \
   $(pkg-config --libs Qt6Widgets Qt6PrintSupport) -ljpeg -o "$harness"
 

@@ -11,22 +11,19 @@
 # Needs the build's vestro and bench/e2e/e2e_make_content, Xvfb, xdotool and
 # python3.
 #
-# Usage: tests/e2e/bench-hostile-texts.sh [build] [other build] [rounds] [seconds allowed]
+# Usage: bench/bench-hostile-texts.sh [build] [other build] [rounds] [seconds allowed]
 #        (defaults: build/, none, 5, 30)
 # TESSALY_BENCH_PARTS=hostile,bundled (the default) picks what runs.
 set -euo pipefail
 
-root=$(cd "$(dirname "$0")/../.." && pwd)
+root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
 base=${2:-}
 [ -n "$base" ] && base=$(cd "$base" && pwd)
 rounds=${3:-5}
 seconds=${4:-30}
 
-if [ -z "${TESSALY_E2E_DISPLAY_READY:-}" ]; then
-  exec "$root/tools/with-xvfb.sh" 1280x1024x24 \
-    env -u QT_QPA_PLATFORM TESSALY_E2E_DISPLAY_READY=1 "$0" "$build" "$base" "$rounds" "$seconds"
-fi
+[ -n "${TESSALY_XVFB_DISPLAY:-}" ] || exec "$root/tools/with-xvfb.sh" 1280x1024x24 "$0" "$build" "$base" "$rounds" "$seconds"
 
 for tool in xdotool python3; do
   command -v "$tool" >/dev/null || { echo "bench-hostile-texts: $tool is not installed" >&2; exit 1; }
@@ -46,4 +43,4 @@ content=$build/e2e-content/hostile-texts
   "$build/bench/e2e/e2e_make_content" hostile-texts "$content" >/dev/null
 
 TESSALY_BENCH_WORK=$work XDG_RUNTIME_DIR=$work/run \
-  python3 "$root/tests/e2e/bench_hostile_texts.py" "$build" "$base" "$content" "$root/dados" "$rounds" "$seconds"
+  python3 "$root/bench/e2e/bench_hostile_texts.py" "$build" "$base" "$content" "$root/dados" "$rounds" "$seconds"
