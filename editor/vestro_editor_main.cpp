@@ -60,7 +60,8 @@ platform::LabelButton* makeButton(const QString& text, QWidget* parent, int left
     label->setFont(arialBold(16));
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, kButtonTextColor);
-    palette.setColor(QPalette::ButtonText, kButtonTextColor);
+    // A command that cannot be used now (nothing to save or undo) is faded.
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0xC4, 0xA0, 0xA0));
     label->setPalette(palette);
     platform::cursors::useCursor(label, platform::cursors::Hand);
     label->adjustSize();
@@ -91,7 +92,7 @@ constexpr qint64 kLargestDecode = qint64(8) << 20;
 }  // namespace
 
 TformEditor::TformEditor(const QString& folder, QWidget* parent)
-    : QWidget(parent), folder_(QFileInfo(folder).absoluteFilePath())
+    : QWidget(parent), folder_(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()))
 {
     setObjectName(QStringLiteral("TformEditor"));
     setWindowTitle(kEditorTitle + QStringLiteral("[*]"));
@@ -261,17 +262,17 @@ QSize TformEditor::deviceSizeOf(QSize logical) const
 bool TformEditor::OpenPicture(const QString& name)
 {
     finishTyping();
-    if (!settleChanges(QStringLiteral("Salvar as mudanças em %1 antes de abrir outra imagem?"),
-                       QStringLiteral("Salvar"), QStringLiteral("Descartar")))
-        return false;
-    // Everything is read before anything is replaced: a picture or legend
-    // file that fails leaves the one shown as it was.
+    // Everything is read before anything is asked or replaced: a picture or
+    // legend file that fails leaves the one shown as it was.
     QByteArray bytes = platform::readWholeContentFile(PictureFile(folder_, name));
     const std::optional<QSize> frame = platform::jpegFrameSize(bytes);
     const QSize fitted = frame ? FitPicture(*frame, scroll->viewport()->size()).size() : scroll->viewport()->size();
     platform::JpegImage picture;
     picture.loadFromMemory(bytes, deviceSizeOf(fitted));
     auto session = std::make_unique<LegendSession>(folder_, name, picture.fullSize());
+    if (!settleChanges(QStringLiteral("Salvar as mudanças em %1 antes de abrir outra imagem?"),
+                       QStringLiteral("Salvar"), QStringLiteral("Descartar")))
+        return false;
 
     decoder_.cancel();
     if (session_)

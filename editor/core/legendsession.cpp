@@ -63,7 +63,7 @@ QString folderOf(const QString& path)
 }  // namespace
 
 LegendSession::LegendSession(const QString& folder, const QString& name, QSize pictureSize, QObject* parent)
-    : QObject(parent), folder_(QFileInfo(folder).absoluteFilePath()), name_(name), pictureSize_(pictureSize),
+    : QObject(parent), folder_(QDir::cleanPath(QFileInfo(folder).absoluteFilePath())), name_(name), pictureSize_(pictureSize),
       document_(LegendDocument::missing(pictureSize))
 {
     path_ = LegendFile(folder_, name_);
