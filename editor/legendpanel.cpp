@@ -131,8 +131,11 @@ void LegendPanel::showDocument(const LegendDocument* document, LegendHit selecti
     selection_ = selection;
     const TLinks* links = document ? &document->links() : nullptr;
     const bool chosen = links && selection.legend >= 0 && selection.legend < links->Count;
-    if (!eTitulo->hasFocus() || !eTitulo->isModified())
-        eTitulo->setText(links ? links->Titulo : QString());
+    const auto showText = [](QLineEdit* field, const QString& text) {
+        if ((!field->hasFocus() || !field->isModified()) && field->text() != text)
+            field->setText(text);
+    };
+    showText(eTitulo, links ? links->Titulo : QString());
     eTitulo->setEnabled(document != nullptr);
     bBaseRes->setVisible(document && document->exists() && (links->BaseRes.x() <= 0 || links->BaseRes.y() <= 0));
 
@@ -153,21 +156,32 @@ void LegendPanel::showDocument(const LegendDocument* document, LegendHit selecti
             eTexto->setPlainText(QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")));
     }
     eTexto->setEnabled(chosen);
-    if (!eLink->hasFocus() || !eLink->isModified())
-        eLink->setText(chosen ? links->Items[size_t(selection.legend)].LinkTo : QString());
+    showText(eLink, chosen ? links->Items[size_t(selection.legend)].LinkTo : QString());
     eLink->setEnabled(chosen);
 
-    lProblemas->clear();
+    // Built again only when the findings changed: a drag changes the
+    // document at every move, its findings seldom.
+    QStringList shown;
     if (document && !document->exists())
-        lProblemas->addItem(QStringLiteral("Esta imagem ainda não tem arquivo de legendas: ele é criado ao salvar a primeira mudança."));
-    for (const contentcheck::Problem& problem : problems) {
-        auto* item = new QListWidgetItem(lineOf(problem), lProblemas);
-        item->setData(kLegendRole, problem.legend);
-        item->setData(kPointRole, problem.point);
-        item->setForeground(problem.severity == contentcheck::Severity::Error ? QColor(0xB0, 0, 0) : QColor(0x90, 0x50, 0));
-    }
+        shown << QStringLiteral("Esta imagem ainda não tem arquivo de legendas: ele é criado ao salvar a primeira mudança.");
+    for (const contentcheck::Problem& problem : problems)
+        shown << lineOf(problem) + QChar(0) + QString::number(problem.legend) + QLatin1Char(',') + QString::number(problem.point);
     if (document && document->exists() && problems.empty())
-        lProblemas->addItem(QStringLiteral("Nenhum problema."));
+        shown << QStringLiteral("Nenhum problema.");
+    if (shown != shownProblems_) {
+        shownProblems_ = shown;
+        lProblemas->clear();
+        size_t next = 0;
+        for (const QString& entry : shown) {
+            auto* item = new QListWidgetItem(entry.section(QChar(0), 0, 0), lProblemas);
+            if (!entry.contains(QChar(0)))
+                continue;
+            const contentcheck::Problem& problem = problems[next++];
+            item->setData(kLegendRole, problem.legend);
+            item->setData(kPointRole, problem.point);
+            item->setForeground(problem.severity == contentcheck::Severity::Error ? QColor(0xB0, 0, 0) : QColor(0x90, 0x50, 0));
+        }
+    }
     showing_ = false;
 }
 

@@ -70,6 +70,7 @@ private:
     LegendHit selection_;
     bool editingText_ = false;
     bool showing_ = false;  // filling the fields, which is no typing
+    QStringList shownProblems_;
 };
 
 }  // namespace editor

@@ -50,10 +50,6 @@ QRect boxOf(const TRect& box)
     return QRect(QPoint(box.Left, box.Top), QPoint(box.Right, box.Bottom));
 }
 
-// A picture larger than this many device pixels is stretched as it is
-// painted instead of being kept scaled to the control.
-constexpr qint64 kLargestScaledPixels = qint64(8) << 20;
-
 QString oneLine(const QString& text)
 {
     return QString(text).replace(QLatin1String("\r\n"), QLatin1String(" ")).simplified();
@@ -81,7 +77,7 @@ bool LegendView::hasReferenceSize() const
 void LegendView::showPicture(const QImage& picture)
 {
     picture_ = picture;
-    updateScaledPicture();
+    updatePaintSource();
     update();
 }
 
@@ -204,24 +200,17 @@ QRect LegendView::boundsOf(const LegendShape& shape) const
     return bounds.adjusted(-margin, -margin, margin, margin);
 }
 
-void LegendView::updateScaledPicture()
+void LegendView::updatePaintSource()
 {
-    scaled_ = QImage();
-    if (picture_.isNull() || width() <= 0 || height() <= 0)
-        return;
-    const qreal ratio = devicePixelRatioF();
-    const QSize device(qRound(width() * ratio), qRound(height() * ratio));
-    if (qint64(device.width()) * device.height() > kLargestScaledPixels)
-        return;
-    // Scaled once for the control's size, so a repaint during a drag is a copy.
-    QImage source = picture_.format() == QImage::Format_RGB32 ? picture_ : picture_.convertToFormat(QImage::Format_RGB32);
-    scaled_ = source.size() == device ? source : source.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // Stretched from 32-bit pixels, which Qt scales many times faster than
+    // the decoder's 24-bit ones; converted once, not at every paint.
+    paintSource_ = picture_.isNull() || picture_.format() == QImage::Format_RGB32 ? picture_
+                                                                              : picture_.convertToFormat(QImage::Format_RGB32);
 }
 
 void LegendView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    updateScaledPicture();
     layOutLegends();
     ++generation_;
 }
@@ -230,15 +219,15 @@ void LegendView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     const QRect exposed = event->rect();
-    if (picture_.isNull()) {
+    if (paintSource_.isNull()) {
         painter.fillRect(exposed, Qt::white);
-    } else if (!scaled_.isNull()) {
-        const qreal ratio = devicePixelRatioF();
-        painter.drawImage(QRectF(exposed), scaled_,
-                          QRectF(exposed.x() * ratio, exposed.y() * ratio, exposed.width() * ratio, exposed.height() * ratio));
+    } else if (paintSource_.size() == size() && devicePixelRatioF() == 1.0) {
+        painter.drawImage(exposed.topLeft(), paintSource_, exposed);
     } else {
+        // Stretched over the whole control, but only the part exposed (the
+        // paint's clip) is computed: a drag repaints the legend moved.
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(rect(), picture_);
+        painter.drawImage(rect(), paintSource_);
     }
     const TLinks* set = links();
     if (set && hasReferenceSize()) {

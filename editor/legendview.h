@@ -82,7 +82,7 @@ private:
     bool hasReferenceSize() const;
     void layOutLegends();
     QRect boundsOf(const LegendShape& shape) const;
-    void updateScaledPicture();
+    void updatePaintSource();
     void drawMarks(QPainter& painter);
     // The handles in Tab order: each legend's box, then its points.
     std::vector<LegendHit> handles() const;
@@ -92,7 +92,7 @@ private:
     void announceSelection();
 
     QImage picture_;
-    QImage scaled_;  // the picture at the control's device size, when not too large
+    QImage paintSource_;  // the picture in 32-bit pixels, stretched as it is painted
     const LegendDocument* document_ = nullptr;
     const std::vector<contentcheck::Problem>* problems_ = nullptr;
     std::vector<LegendShape> shapes_;

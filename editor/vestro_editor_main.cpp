@@ -275,6 +275,9 @@ bool TformEditor::OpenPicture(const QString& name)
         return false;
 
     decoder_.cancel();
+    // The view and the panel let go of the document before it goes.
+    iFigura->showLegends(nullptr, nullptr);
+    Painel->showDocument(nullptr, LegendHit(), {});
     if (session_)
         session_->disconnect(this);
     session_ = std::move(session);
