@@ -12,6 +12,7 @@
 #include "vestro_img.h"
 #include "vestro_uteis.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
@@ -291,6 +292,7 @@ bool TformEditor::OpenPicture(const QString& name)
     documentChanged();
     Imagens->markOpen(name);
     iFigura->setAccessibleName(QStringLiteral("Imagem %1").arg(name));
+    showThumbnailCommand();
     return true;
 }
 
@@ -405,6 +407,24 @@ void TformEditor::select(LegendHit hit)
     if (session_)
         Painel->showDocument(&session_->document(), hit, session_->problems());
     updateCommands();
+    // Reached by the keyboard or from the list of problems: brought into
+    // view. Under the mouse it already is, and scrolling would move it away.
+    const std::vector<LegendShape>& shapes = iFigura->shapes();
+    if (!hit.found() || size_t(hit.legend) >= shapes.size() || QApplication::mouseButtons() != Qt::NoButton)
+        return;
+    const LegendShape& shape = shapes[size_t(hit.legend)];
+    const QRect area = hit.point < 0 || size_t(hit.point) >= shape.ends.size()
+                           ? shape.box
+                           : PointGrip(shape.ends[size_t(hit.point)], LegendView::kGrip);
+    const QPoint centre = iFigura->pos() + area.center();
+    scroll->ensureVisible(centre.x(), centre.y(), area.width() / 2 + 16, area.height() / 2 + 16);
+}
+
+void TformEditor::showThumbnailCommand()
+{
+    const bool exists = session_ && QFileInfo::exists(ThumbnailFile(folder_, session_->name()));
+    bMiniatura->setText(exists ? QStringLiteral("Refazer miniatura") : QStringLiteral("Criar miniatura"));
+    bMiniatura->adjustSize();
 }
 
 // ---- Edits ---------------------------------------------------------------------------
@@ -689,6 +709,7 @@ void TformEditor::bMiniaturaClick()
         return;
     MakeThumbnail(folder_, session_->name());
     Imagens->refresh(session_->name());
+    showThumbnailCommand();
     platform::showMessage(this,
                           QStringLiteral("Miniatura gravada em %1.").arg(QDir(folder_).relativeFilePath(ThumbnailFile(folder_, session_->name()))),
                           platform::MessageIcon::Information);

@@ -102,6 +102,7 @@ private:
     void edit(const std::function<LegendDocument(const LegendDocument&)>& change, const QString& description);
     void select(LegendHit hit);
     void followLegend(int legend);
+    void showThumbnailCommand();
 
     void fitPicture();
     void setViewGeometry(const QRect& geometry);

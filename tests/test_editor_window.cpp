@@ -329,6 +329,21 @@ TEST_F(EditorWindow, tabWalksTheLegendsAndTheirPointsArrowsNudgeDeleteRemoves)
     EXPECT_EQ(form->Session()->document().bytes(), praia);
 }
 
+TEST_F(EditorWindow, aLegendReachedByTheKeyboardIsBroughtIntoView)
+{
+    open(u"praia"_s);
+    for (int i = 0; i < 4; ++i)
+        form->bMaisZoom->click();
+    form->scroll->ensureVisible(0, 0);
+    form->iFigura->setFocus();
+    key(form->iFigura, Qt::Key_Tab);  // legend 1's box, near the top left
+    key(form->iFigura, Qt::Key_Tab);  // its point
+    key(form->iFigura, Qt::Key_Tab);  // legend 2, far down and right
+    ASSERT_EQ(form->iFigura->selection(), (LegendHit{1, -1}));
+    const QRect shown(form->iFigura->mapFrom(form->scroll->viewport(), QPoint(0, 0)), form->scroll->viewport()->size());
+    EXPECT_TRUE(shown.contains(shape(1).box)) << shown.x() << "," << shown.y();
+}
+
 TEST_F(EditorWindow, insertAddsAPointTheArrowsThenMove)
 {
     open(u"praia"_s);
@@ -486,7 +501,9 @@ TEST_F(EditorWindow, asTheReaderSeesItThereAreNoHandlesAndALinkedLegendOpensItsP
 TEST_F(EditorWindow, aThumbnailIsRemadeFromThePicture)
 {
     open(u"farol"_s);
+    EXPECT_EQ(form->bMiniatura->text(), u"Criar miniatura"_s);
     form->bMiniatura->click();
+    EXPECT_EQ(form->bMiniatura->text(), u"Refazer miniatura"_s);
     const QImage thumbnail(content.path(u"prev/farol.jpg"_s));
     EXPECT_EQ(thumbnail.size(), editor::kThumbnailSize);
     ASSERT_FALSE(dialogs.messages.empty());
