@@ -81,6 +81,15 @@ void LegendView::showPicture(const QImage& picture)
     update();
 }
 
+void LegendView::showDetail(const QImage& detail, const QRectF& place)
+{
+    if (detail.isNull() && detail_.isNull())
+        return;
+    detail_ = detail;
+    detailPlace_ = place;
+    update();
+}
+
 void LegendView::showLegends(const LegendDocument* document, const std::vector<Problem>* problems)
 {
     const std::vector<QRect> oldBounds = bounds_;
@@ -228,6 +237,12 @@ void LegendView::paintEvent(QPaintEvent* event)
         // paint's clip) is computed: a drag repaints the legend moved.
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(rect(), paintSource_);
+    }
+    if (!detail_.isNull()) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRectF(detailPlace_.x() * width(), detailPlace_.y() * height(), detailPlace_.width() * width(),
+                                 detailPlace_.height() * height()),
+                          detail_);
     }
     const TLinks* set = links();
     if (set && hasReferenceSize()) {

@@ -26,6 +26,10 @@ public:
     // size in device pixels either way, as the viewer holds it.
     void showPicture(const QImage& picture);
     const QImage& picture() const { return picture_; }
+    // A sharper bitmap of part of the picture, drawn over it: `place` is the
+    // part as fractions of the picture's width and height. Null: none.
+    void showDetail(const QImage& detail, const QRectF& place);
+    const QImage& detail() const { return detail_; }
 
     // The legends to draw and edit, and the checker's findings on them; the
     // document lives until the next call. Null: no legends.
@@ -92,7 +96,9 @@ private:
     void announceSelection();
 
     QImage picture_;
-    QImage paintSource_;  // the picture in 32-bit pixels, stretched as it is painted
+    QImage paintSource_;
+    QImage detail_;
+    QRectF detailPlace_;  // the picture in 32-bit pixels, stretched as it is painted
     const LegendDocument* document_ = nullptr;
     const std::vector<contentcheck::Problem>* problems_ = nullptr;
     std::vector<LegendShape> shapes_;

@@ -36,7 +36,8 @@ void setIdentity()
 {
     QCoreApplication::setApplicationName(QStringLiteral("vestro-editor"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TESSALY_VERSION));
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Tessaly \u2014 Editor de legendas"));
+    // No display name: Qt would add it to every window's and message box's
+    // caption, which say "Tessaly" and the editor's own title as they are.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.tessaly.Tessaly.Editor"));
 }
 

@@ -86,8 +86,8 @@ void openInProgramViewer(const QString& contentRoot, const QString& name)
     AppPath = savedPath;
 }
 
-// The largest bitmap a zoom decodes the picture into: 8 megapixels, as the
-// viewer holds a picture whole.
+// The largest bitmap of the whole picture a zoom decodes: 8 megapixels, as
+// the viewer holds a picture whole; closer in, the part on screen.
 constexpr qint64 kLargestDecode = qint64(8) << 20;
 
 }  // namespace
@@ -174,6 +174,12 @@ void TformEditor::createControls()
     iFigura->resize(0, 0);
     iFigura->setAccessibleName(QStringLiteral("Imagem"));
     scroll->setFocusPolicy(Qt::NoFocus);
+    const auto scrolled = [this] {
+        if (detailEighths_ > 0)
+            platform::guarded([this] { decodeVisible(); });
+    };
+    connect(scroll->horizontalScrollBar(), &QScrollBar::valueChanged, this, scrolled);
+    connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, scrolled);
 
     pRight = new QWidget(this);
     pRight->setFixedWidth(kRightWidth);
@@ -276,6 +282,7 @@ bool TformEditor::OpenPicture(const QString& name)
         return false;
 
     decoder_.cancel();
+    dropDetail();
     // The view and the panel let go of the document before it goes.
     iFigura->showLegends(nullptr, nullptr);
     Painel->showDocument(nullptr, LegendHit(), {});
@@ -309,34 +316,93 @@ void TformEditor::setViewGeometry(const QRect& geometry)
     showHeldPicture();
 }
 
-// Shows the bitmap held at the picture's new size at once; when it holds
-// fewer pixels than the size needs (a zoom), the picture is decoded again at
-// the scale that covers it, up to kLargestDecode, on the worker.
+// Shows the bitmap held at the picture's new size at once, then, on the
+// worker, what the size needs: the whole picture decoded again at the scale
+// that covers it (smaller again when the bitmap held is more than twice the
+// size, so the stretch skips no pixels), up to a bitmap of kLargestDecode;
+// beyond that, the part on screen at the scale needed, drawn over the whole.
 void TformEditor::showHeldPicture()
 {
     iFigura->showPicture(picture_.bitmap());
-    if (picture_.isEmpty() || !picture_.isReduced() || iFigura->size().isEmpty())
+    if (picture_.isEmpty() || iFigura->size().isEmpty()) {
+        decoder_.cancel();
+        dropDetail();
         return;
+    }
     const QSize device = deviceSizeOf(iFigura->size());
-    int eighths = platform::jpegScaleFor(PictureSize(), device);
-    while (eighths > 1) {
-        const QSize scaled = platform::jpegScaledSize(PictureSize(), eighths);
+    const int needed = platform::jpegScaleFor(PictureSize(), device);
+    int whole = needed;
+    while (whole > 1) {
+        const QSize scaled = platform::jpegScaledSize(PictureSize(), whole);
         if (qint64(scaled.width()) * scaled.height() <= kLargestDecode)
             break;
-        --eighths;
+        --whole;
     }
-    const QSize wanted = platform::jpegScaledSize(PictureSize(), eighths);
-    if (picture_.bitmap().width() >= wanted.width())
+    if (whole == needed)
+        dropDetail();
+    const QSize wanted = platform::jpegScaledSize(PictureSize(), whole);
+    const QSize held = picture_.bitmap().size();
+    const bool tooSmall = held.width() < wanted.width();
+    const bool tooLarge = held.width() > 2 * device.width() && wanted.width() < held.width();
+    if (!tooSmall && !tooLarge) {
+        if (whole < needed)
+            decodeVisible();
+        else
+            decoder_.cancel();
         return;
+    }
     const QByteArray bytes = pictureBytes_;
     decoder_.start([this, bytes, wanted](const platform::BackgroundWorker::Cancelled& cancelled) {
         auto decoded = std::make_shared<platform::JpegImage>();
         decoded->loadFromMemory(bytes, wanted, cancelled);
         return platform::BackgroundWorker::Apply([this, decoded] {
             picture_ = std::move(*decoded);
-            iFigura->showPicture(picture_.bitmap());
+            showHeldPicture();
         });
     });
+}
+
+// The part of the picture on screen, with a quarter of the pane more each
+// way for scrolling, at the scale the view needs; nothing when the part held
+// already covers it.
+void TformEditor::decodeVisible()
+{
+    const QSize shown = iFigura->size();
+    const QRect visible = QRect(iFigura->mapFrom(scroll->viewport(), QPoint(0, 0)), scroll->viewport()->size()) & iFigura->rect();
+    if (visible.isEmpty() || shown.isEmpty())
+        return;
+    const int eighths = platform::jpegScaleFor(PictureSize(), deviceSizeOf(shown));
+    const QSize scaled = platform::jpegScaledSize(PictureSize(), eighths);
+    const double sx = double(scaled.width()) / shown.width();
+    const double sy = double(scaled.height()) / shown.height();
+    const auto toScaled = [&](const QRect& rect) {
+        return QRect(QPoint(int(std::floor(rect.left() * sx)), int(std::floor(rect.top() * sy))),
+                     QPoint(int(std::ceil((rect.right() + 1) * sx)) - 1, int(std::ceil((rect.bottom() + 1) * sy)) - 1))
+               & QRect(QPoint(0, 0), scaled);
+    };
+    const QRect needed = toScaled(visible);
+    if (detailEighths_ == eighths && detailRegion_.contains(needed))
+        return;
+    const QRect region = toScaled(visible.adjusted(-visible.width() / 4, -visible.height() / 4, visible.width() / 4,
+                                                   visible.height() / 4));
+    const QByteArray bytes = pictureBytes_;
+    decoder_.start([this, bytes, eighths, region, scaled](const platform::BackgroundWorker::Cancelled& cancelled) {
+        const QImage bitmap = platform::decodeJpegRegion(bytes, eighths, region, cancelled).convertToFormat(QImage::Format_RGB32);
+        return platform::BackgroundWorker::Apply([this, bitmap, eighths, region, scaled] {
+            detailEighths_ = eighths;
+            detailRegion_ = region;
+            iFigura->showDetail(bitmap, QRectF(double(region.x()) / scaled.width(), double(region.y()) / scaled.height(),
+                                               double(region.width()) / scaled.width(),
+                                               double(region.height()) / scaled.height()));
+        });
+    });
+}
+
+void TformEditor::dropDetail()
+{
+    detailEighths_ = 0;
+    detailRegion_ = QRect();
+    iFigura->showDetail(QImage(), QRectF());
 }
 
 void TformEditor::resizeEvent(QResizeEvent* event)

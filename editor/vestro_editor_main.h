@@ -107,12 +107,18 @@ private:
     void fitPicture();
     void setViewGeometry(const QRect& geometry);
     void showHeldPicture();
+    void decodeVisible();
+    void dropDetail();
     QSize deviceSizeOf(QSize logical) const;
 
     QString folder_;
     std::unique_ptr<LegendSession> session_;
     platform::JpegImage picture_;
     QByteArray pictureBytes_;
+    // The part of the picture on screen decoded at a scale whose whole bitmap
+    // would be too large: its DCT scale (0: none) and its pixels at that scale.
+    int detailEighths_ = 0;
+    QRect detailRegion_;
     QString dragRefusal_;  // why a drag's change was refused, shown when it ends
     // Declared last: destroyed first, so no decode outlives what it reports to.
     platform::BackgroundWorker decoder_;

@@ -203,6 +203,30 @@ TEST_F(EditorWindow, zoomStepsAreTheViewersAndCoordinatesStayInBaseResUnits)
     EXPECT_EQ(form->iFigura->size(), fitted);
 }
 
+// A photograph zoomed far in is held whole at most at 8 megapixels, and the
+// part on screen at the scale the zoom needs, as the viewer holds it.
+TEST_F(EditorWindow, zoomedFarInThePartOnScreenIsDecodedSharp)
+{
+    testsupport::writeFile(content.path(u"img/grande.jpg"_s), testsupport::jpegBytes(QSize(4800, 3600)));
+    open(u"grande"_s);
+    const QSize fitted = form->iFigura->size();
+    while (ZoomIn(form->iFigura->size(), QSize(4800, 3600)))
+        form->bMaisZoom->click();
+    const QImage& held = form->iFigura->picture();
+    EXPECT_LE(qint64(held.width()) * held.height(), qint64(8) << 20);
+    const QImage& detail = form->iFigura->detail();
+    ASSERT_FALSE(detail.isNull());
+    // At full scale: the detail has at least the pane's device pixels.
+    const qreal ratio = form->iFigura->devicePixelRatioF();
+    EXPECT_GE(detail.width(), qFloor(form->scroll->viewport()->width() * ratio));
+
+    // Back to the fitted size: no detail, and no more than twice the pixels shown.
+    while (form->iFigura->size() != fitted && ZoomOut(form->iFigura->size(), form->scroll->viewport()->size(), QSize(4800, 3600)))
+        form->bMenosZoom->click();
+    EXPECT_TRUE(form->iFigura->detail().isNull());
+    EXPECT_LE(form->iFigura->picture().width(), 2 * qCeil(form->iFigura->width() * ratio));
+}
+
 // ---- The mouse -------------------------------------------------------------------
 
 TEST_F(EditorWindow, draggingAPointAndABoxRewritesOnlyTheirLinesAndEachIsOneUndoStep)
