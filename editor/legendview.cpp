@@ -118,10 +118,11 @@ void LegendView::showLegends(const LegendDocument* document, const std::vector<P
             changed += bounds_[size_t(legend)];
         update(changed);
     }
+    // A legend or point chosen that the change took away is chosen no more.
     const TLinks* set = links();
-    if (!set || selection_.legend >= set->Count)
+    if (selection_.found() && (!set || selection_.legend >= set->Count))
         selection_ = LegendHit();
-    else if (selection_.point >= set->Items[size_t(selection_.legend)].LineCount)
+    else if (selection_.found() && selection_.point >= set->Items[size_t(selection_.legend)].LineCount)
         selection_.point = -1;
     ++generation_;
     if (QAccessible::isActive()) {

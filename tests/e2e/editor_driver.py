@@ -148,8 +148,11 @@ xdotool('key', 'Escape')
 xdotool('key', 'Return')
 time.sleep(0.2)
 xdotool('mousemove', *on_screen(editor, (400, 580)))
+original = open(LEGENDS, 'rb').read()
 xdotool('key', 'ctrl+s')
-time.sleep(0.8)
+# Events are handled in order: once the file changed, everything before Ctrl+S is in it.
+wait_for('Ctrl+S did not save the file', lambda: open(LEGENDS, 'rb').read() != original, seconds=30)
+time.sleep(0.3)
 
 blocks, text = legend_file()
 if not text.startswith('; o porto visto do mar\r\nBaseRes=800,600\r\nTitulo=Porto\r\n'):
