@@ -49,7 +49,10 @@ std::vector<PictureEntry> ListPictures(const QString& folder)
     };
     const QString imageFolder = folder + QStringLiteral("/img");
     try {
-        const std::vector<TopicEntry> topics = ParseTopicList(platform::readLines(folder + QStringLiteral("/topicos.txt")));
+        // As the viewer's tree has them: its first kTopicLimit topics.
+        QByteArray topicList = platform::readWholeContentFile(folder + QStringLiteral("/topicos.txt"));
+        CutAfterTopics(topicList, kTopicLimit);
+        const std::vector<TopicEntry> topics = ParseTopicList(platform::splitLines(platform::ansi::decode(topicList)));
         const SectionFile index = SectionFile::fromFile(folder + QStringLiteral("/imagens.txt"));
         for (const TopicEntry& topic : topics) {
             const QString body = index.bodyIgnoringCase(topic.title);
