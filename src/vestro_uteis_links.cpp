@@ -37,12 +37,15 @@ void clearLink(TLink& link)
     link.Lines.fill(QPoint());
 }
 
-// A legend file holds a few hundred short blocks, some kilobytes; this is
-// far above any real one, and keeps a file made to exhaust memory out.
-constexpr qsizetype kLegendFileLimit = qsizetype(16) << 20;
-
 // The keys a block may carry, in the order of their slots.
-enum Slot { SlotText, SlotLinkTo, SlotTextCenter, SlotLineCount, SlotLine0, SlotCount = SlotLine0 + MaxLines };
+enum Slot {
+    SlotText = KeyText,
+    SlotLinkTo = KeyLinkTo,
+    SlotTextCenter = KeyTextCenter,
+    SlotLineCount = KeyLineCount,
+    SlotLine0 = KeyLine0,
+    SlotCount = KeyCountOfBlock
+};
 
 bool isBlank(char c)
 {
@@ -119,26 +122,45 @@ int slotOf(const char* key, qsizetype length)
     return index < MaxLines ? SlotLine0 + index : -1;
 }
 
+// A key line found: where its key starts and where its value runs.
+struct KeyLine {
+    const char* key = nullptr;
+    const char* value = nullptr;
+    const char* valueEnd = nullptr;
+};
+
+TKeySpan spanOf(const KeyLine& line, const char* base)
+{
+    if (!line.key)
+        return TKeySpan();
+    return TKeySpan{line.key - base, line.value - base, line.valueEnd - base};
+}
+
 // One block of a legend file (the bytes between "{" and "}") as a legend.
-// The first line of each key wins; only the values used are decoded.
-void parseBlock(const char* begin, const char* end, TLink& link)
+// The first line of each key wins; only the values used are decoded. With
+// spans, where each key's line lies, as offsets from base.
+void parseBlock(const char* begin, const char* end, TLink& link, TLinkKeySpans* spans, const char* base)
 {
     while (begin < end && isBlank(*begin))
         ++begin;
     while (end > begin && isBlank(end[-1]))
         --end;
-    std::array<std::pair<const char*, const char*>, SlotCount> values{};
+    std::array<KeyLine, SlotCount> values{};
     forEachKeyLine(begin, end, [&](const char* key, qsizetype length, const char* value, const char* valueEnd) {
         const int slot = slotOf(key, length);
-        if (slot >= 0 && !values[size_t(slot)].first)
-            values[size_t(slot)] = {value, valueEnd};
+        if (slot >= 0 && !values[size_t(slot)].key)
+            values[size_t(slot)] = {key, value, valueEnd};
     });
+    if (spans) {
+        for (size_t slot = 0; slot < values.size(); ++slot)
+            (*spans)[slot] = spanOf(values[slot], base);
+    }
     const auto valueAt = [&](int slot) {
-        const auto& value = values[size_t(slot)];
-        return value.first ? decoded(value.first, value.second) : QString();
+        const KeyLine& value = values[size_t(slot)];
+        return value.key ? decoded(value.value, value.valueEnd) : QString();
     };
-    if (values[SlotText].first)
-        link.Text = legendText(values[SlotText].first, values[SlotText].second);
+    if (values[SlotText].key)
+        link.Text = legendText(values[SlotText].value, values[SlotText].valueEnd);
     else
         link.Text.clear();
     link.LinkTo = valueAt(SlotLinkTo);
@@ -152,43 +174,48 @@ void parseBlock(const char* begin, const char* end, TLink& link)
         link.Lines[size_t(b)] = StrToPoint(valueAt(SlotLine0 + b));
 }
 
-// The legend set of a file's bytes, joined with CR LF after every line and
-// cut at its first NUL; with a source, where each block was found.
+// The legend set of a text's bytes (lines broken at CR LF, a lone CR or a
+// lone LF, as the text ends at its first NUL; the joined form a file is read
+// into, or the file's own bytes, which give the same); with a source, where
+// each key and block was found.
 void parseLinksOfBytes(const QByteArray& bytes, TLinks& links, TLinksSource* source)
 {
     ClearLinks(links);
     const char* const begin = bytes.constData();
-    const char* const end = begin + bytes.size();
+    const char* const end = std::find(begin, begin + bytes.size(), '\0');
 
     // The top-level keys are the first of their kind anywhere in the file.
-    const char* baseRes[2] = {nullptr, nullptr};
-    const char* titulo[2] = {nullptr, nullptr};
+    KeyLine baseRes;
+    KeyLine titulo;
     forEachKeyLine(begin, end, [&](const char* key, qsizetype length, const char* value, const char* valueEnd) {
-        if (!baseRes[0] && sameKey(key, length, "BaseRes")) {
-            baseRes[0] = value;
-            baseRes[1] = valueEnd;
-        } else if (!titulo[0] && sameKey(key, length, "Titulo")) {
-            titulo[0] = value;
-            titulo[1] = valueEnd;
-        }
+        if (!baseRes.key && sameKey(key, length, "BaseRes"))
+            baseRes = {key, value, valueEnd};
+        else if (!titulo.key && sameKey(key, length, "Titulo"))
+            titulo = {key, value, valueEnd};
     });
-    links.BaseRes = StrToPoint(baseRes[0] ? decoded(baseRes[0], baseRes[1]) : QString());
-    links.Titulo = titulo[0] ? decoded(titulo[0], titulo[1]) : QString();
+    links.BaseRes = StrToPoint(baseRes.key ? decoded(baseRes.value, baseRes.valueEnd) : QString());
+    links.Titulo = titulo.key ? decoded(titulo.value, titulo.valueEnd) : QString();
 
     // Each block runs from a "{" to the next "}"; `from` marks where the
     // rest of the text starts, so nothing is ever copied or deleted. The
     // record has room for 513 legends; blocks beyond those are ignored.
-    // The line of a position, for a source: every line ends with CR LF.
+    // The line of a position, for a source, with the lines split as
+    // platform::splitLines splits them.
     std::vector<const char*> lineStarts;
     const auto lineAt = [&lineStarts](const char* position) {
         return int(std::upper_bound(lineStarts.begin(), lineStarts.end(), position) - lineStarts.begin()) - 1;
     };
     if (source) {
         *source = TLinksSource();
+        source->BaseRes = spanOf(baseRes, begin);
+        source->Titulo = spanOf(titulo, begin);
+        source->TextEnd = end - begin;
         lineStarts.push_back(begin);
-        for (const char* p = begin; p + 1 < end; ++p) {
-            if (p[0] == '\r' && p[1] == '\n')
-                lineStarts.push_back(p + 2);
+        for (const char* p = begin; p < end; ++p) {
+            if (*p == '\r' && p + 1 < end && p[1] == '\n')
+                ++p;
+            if (*p == '\r' || *p == '\n')
+                lineStarts.push_back(p + 1);
         }
     }
 
@@ -202,22 +229,25 @@ void parseLinksOfBytes(const QByteArray& bytes, TLinks& links, TLinksSource* sou
         // empty and nothing more is consumed (the loop then stops, as no "}"
         // is left).
         const char* const close = std::find(from, end, '}');
+        TLinkBlockSource* block = nullptr;
         if (source) {
-            TLinkBlockSource block;
-            block.OpenLine = lineAt(open);
+            source->Blocks.emplace_back();
+            block = &source->Blocks.back();
+            block->OpenLine = lineAt(open);
+            block->OpenAt = open - begin;
             if (close != end) {
-                block.CloseLine = lineAt(close);
+                block->CloseLine = lineAt(close);
+                block->CloseAt = close - begin;
                 const QString text = platform::ansi::trim(decoded(from, close));
                 const char* first = from;
                 while (first < close && static_cast<unsigned char>(*first) <= 32)
                     ++first;
-                block.FirstLine = lineAt(first);
-                block.Lines = platform::splitLines(text);
+                block->FirstLine = lineAt(first);
+                block->Lines = platform::splitLines(text);
             }
-            source->Blocks.push_back(std::move(block));
         }
         if (close != end) {
-            parseBlock(from, close, links.Items[size_t(links.Count)]);
+            parseBlock(from, close, links.Items[size_t(links.Count)], block ? &block->Keys : nullptr, begin);
             from = close + 1;
         } else {
             clearLink(links.Items[size_t(links.Count)]);
@@ -229,8 +259,10 @@ void parseLinksOfBytes(const QByteArray& bytes, TLinks& links, TLinksSource* sou
         if (open != end) {
             const bool closed = std::find(open, end, '}') != end;
             source->BeyondLimit = links.Count == MaxLinks && closed;
-            if (source->BeyondLimit || !closed)
+            if (source->BeyondLimit || !closed) {
                 source->UnreadOpenLine = lineAt(open);
+                source->UnreadOpenAt = open - begin;
+            }
         }
     }
 }
@@ -340,12 +372,17 @@ void ParseLinks(const QStringList& lines, TLinks& links, TLinksSource* source)
     parseLinksOfBytes(platform::ansi::encode(platform::joinLines(lines)), links, source);
 }
 
+void ParseLinksOfFile(const QByteArray& fileBytes, TLinks& links, TLinksSource* source)
+{
+    parseLinksOfBytes(fileBytes, links, source);
+}
+
 TLinks Links;
 
 void LoadLinks(const QString& fileName)
 {
     ClearLinks();
-    parseLinksOfBytes(platform::readJoinedBytes(fileName, kLegendFileLimit), Links, nullptr);
+    parseLinksOfBytes(platform::readJoinedBytes(fileName, MaxLegendFileBytes), Links, nullptr);
 }
 
 QString LegendTitle(const QByteArray& legendFile)

@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix (cmake --install) and checks what
 # a user of the installed program gets:
-#   1. the installed tree: the programs, the content, the desktop entry, the
+#   1. the installed tree: the programs, the content, the desktop entries, the
 #      AppStream metainfo, the icons from 16 to 512 pixels and the scalable
-#      one, the manual page, the copyright and change log;
-#   2. the desktop entry passes desktop-file-validate, the metainfo passes
-#      appstreamcli validate --no-net, the manual page formats without warnings;
+#      one, the manual pages, the copyright and change log;
+#   2. the desktop entries pass desktop-file-validate, the metainfo passes
+#      appstreamcli validate --no-net, the manual pages format without warnings;
 #   3. --help and --version print and exit without any display; a folder that
 #      holds no content is refused;
 #   4. the installed program starts under Xvfb on its installed content, found
 #      through the data folders, beside its installation prefix, and given as
-#      its argument: each time its main window paints, then it closes.
+#      its argument: each time its main window paints, then it closes; the
+#      legend editor starts on the same content.
 # Exits 77 (skipped) when one of its tools is missing; tools/install-deps.sh
 # installs them all.
 #
@@ -50,6 +51,8 @@ expected=(
   "share/metainfo/$id.metainfo.xml"
   "share/icons/hicolor/scalable/apps/$id.svg"
   share/man/man1/vestro.1.gz
+  bin/vestro-editor "share/applications/$id.Editor.desktop" "share/metainfo/$id.Editor.metainfo.xml"
+  share/man/man1/vestro-editor.1.gz
   share/doc/tessaly/copyright share/doc/tessaly/changelog.gz
 )
 for size in 16 22 24 32 48 64 128 256 512; do
@@ -80,25 +83,29 @@ grep -q '<svg' "$prefix/share/icons/hicolor/scalable/apps/$id.svg" || fail "the 
 [ "$failures" = 0 ] && ok "the installed tree is complete"
 
 # ---- Validators ------------------------------------------------------------------
-desktop=$prefix/share/applications/$id.desktop
-if out=$(desktop-file-validate "$desktop" 2>&1) && [ -z "$out" ]; then
-  ok "desktop-file-validate"
-else
-  fail "desktop-file-validate: $out"
-fi
-grep -qx 'Exec=vestro' "$desktop" || fail "the desktop entry does not start vestro"
-grep -qx "Icon=$id" "$desktop" || fail "the desktop entry does not name the icon $id"
-if out=$(appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml" 2>&1); then
-  ok "appstreamcli validate --no-net"
-else
-  fail "appstreamcli validate --no-net: $out"
-fi
-if out=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$prefix/share/man/man1/vestro.1.gz" 2>&1 >/dev/null) \
-    && [ -z "$out" ]; then
-  ok "the manual page formats without warnings"
-else
-  fail "the manual page: $out"
-fi
+# The program's and the legend editor's.
+for entry in "$id|vestro" "$id.Editor|vestro-editor"; do
+  IFS='|' read -r app program <<<"$entry"
+  desktop=$prefix/share/applications/$app.desktop
+  if out=$(desktop-file-validate "$desktop" 2>&1) && [ -z "$out" ]; then
+    ok "desktop-file-validate $app.desktop"
+  else
+    fail "desktop-file-validate $app.desktop: $out"
+  fi
+  grep -qx "Exec=$program" "$desktop" || fail "the desktop entry $app.desktop does not start $program"
+  grep -qx "Icon=$id" "$desktop" || fail "the desktop entry $app.desktop does not name the icon $id"
+  if out=$(appstreamcli validate --no-net "$prefix/share/metainfo/$app.metainfo.xml" 2>&1); then
+    ok "appstreamcli validate --no-net $app.metainfo.xml"
+  else
+    fail "appstreamcli validate --no-net $app.metainfo.xml: $out"
+  fi
+  if out=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$prefix/share/man/man1/$program.1.gz" 2>&1 >/dev/null) \
+      && [ -z "$out" ]; then
+    ok "the manual page of $program formats without warnings"
+  else
+    fail "the manual page of $program: $out"
+  fi
+done
 
 # ---- Without a display -------------------------------------------------------------
 headless=(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "XDG_RUNTIME_DIR=$work" "HOME=$work")
@@ -112,6 +119,11 @@ if out=$("${headless[@]}" "$prefix/bin/vestro" --version 2>&1) && grep -qx 'Tess
   ok "--version prints \"$out\""
 else
   fail "--version: $out"
+fi
+if out=$("${headless[@]}" "$prefix/bin/vestro-editor" --help 2>&1) && grep -q 'imagem' <<<"$out"; then
+  ok "the legend editor's --help prints the usage without a display"
+else
+  fail "vestro-editor --help: $out"
 fi
 # A bad folder is refused before any window; QT_QPA_PLATFORM lets it get that far.
 mkdir -p "$work/vazia"
@@ -158,6 +170,16 @@ for run in "${runs[@]}"; do
     cat "$log" >&2
   fi
 done
+
+# The installed legend editor finds the same content the same way.
+data_dirs=$prefix/share
+log=$work/start-editor.log
+if start "$log" "$prefix/bin/vestro-editor" && grep -qx "first paint: xcb content $content" "$log"; then
+  ok "the installed legend editor painted its window on the installed content"
+else
+  fail "the installed legend editor did not paint on the installed content:"
+  cat "$log" >&2
+fi
 
 if [ "$failures" != 0 ]; then
   echo "e2e-install: $failures failures" >&2
