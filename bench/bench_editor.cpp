@@ -1,7 +1,7 @@
 // The legend editor on a 24-megapixel photograph with 100 legends: saving
 // the legend file after an edit, and one step of a drag (the edit, the
 // checker's rules, the layout and the paint of what changed), in process.
-// tests/e2e/bench-editor.sh measures the same drag from the mouse's move to
+// bench/bench-editor.sh measures the same drag from the mouse's move to
 // the pixels on a real X display, and opening the picture against the viewer.
 
 #include "dialogs.h"

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Drives the legend editor on an X display for tests/e2e/e2e-editor.sh.
+"""Drives the legend editor on an X display for tests/e2e/editor.sh.
 
 The pictures are flat colours, so each is found on screen by its colour; a
 point of the legend file (BaseRes 800x600) is put on screen as the renderer

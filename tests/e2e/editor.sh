@@ -10,20 +10,20 @@
 #
 # Needs xvfb-run, xdotool, cjpeg, python3 and ImageMagick's import.
 #
-# Usage: tests/e2e/e2e-editor.sh [build folder]    (default: build/)
+# Usage: tests/e2e/editor.sh [build folder]    (default: build/)
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:-${TESSALY_BUILD_DIR:-$root/build}}" && pwd)
 
 name=e2e-editor
-# shellcheck source=../../tools/e2e-common.sh
-source "$root/tools/e2e-common.sh"
+# shellcheck source=common.sh
+source "$root/tests/e2e/common.sh"
 cp "$build/bin/vestro-editor" "$build/bin/vestro-verificar" "$work/app/"
 
-PYTHONPATH="$root/tools" python3 - "$work" <<'PYEOF'
+PYTHONPATH="$root/tests/e2e" python3 - "$work" <<'PYEOF'
 import sys
-from e2e_content import jpeg, lines
+from content import jpeg, lines
 dados = sys.argv[1] + '/app/dados/'
 for name, rgb in (('porto', (40, 120, 200)), ('ilha', (30, 170, 60))):
     jpeg(dados + 'img/%s.jpg' % name, 800, 600, rgb)

@@ -12,17 +12,14 @@
 # Needs the build's vestro, vestro-editor and bench/e2e helpers (configure
 # with benchmarks on), xvfb-run, xdotool, ImageMagick's import, cjpeg and python3.
 #
-# Usage: tests/e2e/bench-editor.sh [build folder] [rounds]   (default: build/ 5)
+# Usage: bench/bench-editor.sh [build folder] [rounds]   (default: build/ 5)
 set -euo pipefail
 
-root=$(cd "$(dirname "$0")/../.." && pwd)
+root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-${TESSALY_BUILD_DIR:-$root/build}}" && pwd)
 rounds=${2:-5}
 
-if [ -z "${TESSALY_E2E_DISPLAY_READY:-}" ]; then
-  exec "$root/tools/with-xvfb.sh" 1280x1024x24 \
-    env -u QT_QPA_PLATFORM TESSALY_E2E_DISPLAY_READY=1 "$0" "$build" "$rounds"
-fi
+[ -n "${TESSALY_XVFB_DISPLAY:-}" ] || exec "$root/tools/with-xvfb.sh" 1280x1024x24 "$0" "$build" "$rounds"
 
 for program in bin/vestro bin/vestro-editor bench/e2e/e2e_make_content bench/e2e/e2e_drag_latency; do
   [ -x "$build/$program" ] || { echo "bench-editor: build $program first" >&2; exit 1; }
@@ -40,9 +37,9 @@ content=$build/e2e-content/pictures/dados
 cp "$content/img/p24.jpg" "$content/img/p24.txt" "$work/app/dados/img/"
 cp "$content/prev/p24.jpg" "$work/app/dados/prev/"
 cp "$build/bin/vestro" "$build/bin/vestro-editor" "$work/app/"
-PYTHONPATH="$root/tools" python3 - "$work/app/dados/" <<'PYEOF'
+PYTHONPATH="$root/tests/e2e" python3 - "$work/app/dados/" <<'PYEOF'
 import sys
-from e2e_content import jpeg, lines
+from content import jpeg, lines
 dados = sys.argv[1]
 jpeg(dados + 'img/mapa.jpg', 800, 600, (120, 120, 120))
 jpeg(dados + 'prev/mapa.jpg', 120, 90, (120, 120, 120))
@@ -52,7 +49,7 @@ lines(dados + 'imagens.txt', ['[Mapa]', 'mapa', '[Foto 24 MP]', 'p24'])
 lines(dados + 'textos.txt', ['[Mapa]', '<p>Mapa</p>', '[Foto 24 MP]', '<p>Foto</p>'])
 PYEOF
 
-python3 "$root/tests/e2e/bench_editor.py" "$build" "$work" "$rounds"
+python3 "$root/bench/e2e/bench_editor.py" "$build" "$work" "$rounds"
 if [ -x "$build/bench/bench_editor" ]; then
   echo
   echo "Saving, in process (bench_editor):"

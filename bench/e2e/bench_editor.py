@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Figures for tests/e2e/bench-editor.sh, on the display it starts.
+"""Figures for bench/bench-editor.sh, on the display it starts.
 
 Programs report their paints themselves (TESSALY_REPORT_PAINTS=1): "input
 release T" when a click's release arrives and "paint WINDOW T" when a window
@@ -14,7 +14,7 @@ import subprocess
 import sys
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), '..', '..', 'bench', 'e2e'))
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from driver import Program, find_colour, visible_windows, window_origin, xdotool  # noqa: E402
 
 THUMBNAIL = (201, 31, 202)  # the photograph's thumbnail colour
