@@ -7,6 +7,7 @@
 // medians and their ratio; the other two measure each alone, for profiling.
 
 #include "barejpeg.h"
+#include "generated.h"
 #include "jpeg.h"
 #include "vestro_main.h"
 #include "vestro_uteis.h"
@@ -14,7 +15,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QPainter>
 #include <QScrollArea>
 #include <QTemporaryDir>
@@ -25,19 +25,13 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
-#include <stdexcept>
 #include <vector>
 
 namespace {
 
 constexpr int kPictures = 100;
 
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        throw std::runtime_error("cannot write " + path.toStdString());
-}
+using generated::writeBytes;
 
 // A thumbnail with the detail of a reduced photograph: gradients, noise and
 // shapes, so its DCT blocks cost what real ones do.

@@ -11,6 +11,7 @@
 #include "ansi.h"
 #include "content.h"
 #include "display.h"
+#include "generated.h"
 #include "search.h"
 #include "textfile.h"
 #include "vestro_main.h"
@@ -20,7 +21,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
@@ -31,20 +31,13 @@
 #include <chrono>
 #include <ctime>
 #include <memory>
-#include <stdexcept>
 #include <vector>
 
 namespace {
 
 constexpr int kTopics = 30000;
-constexpr int kPictures = 10000;
 
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        throw std::runtime_error("cannot write " + path.toStdString());
-}
+using generated::writeBytes;
 
 // A small, fixed pseudo-random sequence, so every run searches the same text.
 class Random {
@@ -130,7 +123,7 @@ public:
                     texts += " \xE1gua";
                 texts += ".</p>\r\n";
             }
-            if (t % 3 == 0) {
+            if (t % 3 == 0) {  // every third topic: 10,000 pictures
                 const QByteArray name = "f" + QByteArray::number(t / 3);
                 images += "[" + title + "]\r\n" + name + "\r\n";
                 QByteArray legend = "BaseRes=1024,768\r\nTitulo=" + words.sentence(random, 3) + "\r\n";

@@ -9,6 +9,7 @@
 #include "legends.h"
 #include "paths.h"
 #include "shell.h"
+#include "textdocument.h"
 #include "textfile.h"
 
 #include <QDir>
@@ -18,6 +19,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -41,17 +43,55 @@ const QString kImageIndex = QStringLiteral("imagens.txt");
 // the check its time and memory.
 constexpr qint64 kLargestLegendFile = qint64(4) << 20;
 
+// The problems found, each kind listed at most kListedOfAKind times in a
+// file and counted beyond that: a list of a million empty topics would
+// otherwise take gigabytes to report, a line each.
 class Problems {
 public:
     void error(const QString& file, int line, const QString& code, const QString& message)
     {
-        list.push_back({file, line, Severity::Error, code, message});
+        add({file, line, Severity::Error, code, message, legend, point});
     }
     void warning(const QString& file, int line, const QString& code, const QString& message)
     {
-        list.push_back({file, line, Severity::Warning, code, message});
+        add({file, line, Severity::Warning, code, message, legend, point});
+    }
+    void add(Problem problem)
+    {
+        int& listed = listedByKind_[kindOf(problem)];
+        if (listed < kListedOfAKind) {
+            ++listed;
+            list.push_back(std::move(problem));
+            return;
+        }
+        auto found = std::find_if(omitted.begin(), omitted.end(), [&](const Omitted& o) {
+            return o.file == problem.file && o.code == problem.code && o.severity == problem.severity;
+        });
+        if (found == omitted.end())
+            found = omitted.insert(omitted.end(), {problem.file, problem.severity, problem.code, 0});
+        ++found->count;
+    }
+    void addAll(const Problems& other)
+    {
+        for (const Problem& problem : other.list)
+            add(problem);
+        for (const Omitted& o : other.omitted) {
+            for (int i = 0; i < o.count; ++i)
+                add({o.file, 0, o.severity, o.code, QString()});
+        }
     }
     std::vector<Problem> list;
+    std::vector<Omitted> omitted;
+    // What the problems reported now concern in a legend file (Problem::legend, ::point).
+    int legend = -1;
+    int point = -1;
+
+private:
+    static QString kindOf(const Problem& problem)
+    {
+        return problem.file + QLatin1Char('\n') + problem.code + (problem.severity == Severity::Error ? QLatin1Char('E') : QLatin1Char('W'));
+    }
+    QHash<QString, int> listedByKind_;
 };
 
 QString quoted(const QString& text)
@@ -196,16 +236,15 @@ QStringList linesOf(const QByteArray& bytes)
     return platform::splitLines(platform::ansi::decode(bytes));
 }
 
-// Line numbers of positions in a joined text (every line ending with CR LF).
+// Line numbers of positions in a joined text (every line ending with CR LF),
+// kept as Windows-1252 bytes: a position in them is one in the decoded text.
 class LineIndex {
 public:
-    explicit LineIndex(const QString& joined)
+    explicit LineIndex(const QByteArray& joined)
     {
         starts_.push_back(0);
-        for (qsizetype i = 0; i + 1 < joined.size(); ++i) {
-            if (joined[i] == QLatin1Char('\r') && joined[i + 1] == QLatin1Char('\n'))
-                starts_.push_back(i + 2);
-        }
+        for (qsizetype i = joined.indexOf("\r\n"); i >= 0; i = joined.indexOf("\r\n", i + 2))
+            starts_.push_back(i + 2);
     }
     // From 1.
     int lineAt(qsizetype position) const
@@ -292,9 +331,12 @@ QString pointText(QPoint p)
     return QStringLiteral("%1,%2").arg(p.x()).arg(p.y());
 }
 
+// `leaderLine` is the one the key gives, -1 for TextCenter.
 void checkPoint(const QString& file, int line, const QString& key, const QString& value, QPoint base, bool baseValid,
-                Problems& out)
+                int leaderLine, Problems& out)
 {
+    out.point = leaderLine;
+    const auto done = qScopeGuard([&out] { out.point = -1; });
     bool valid = false;
     const QPoint point = StrToPoint(value, valid);
     if (!valid)
@@ -375,8 +417,10 @@ void checkLegend(const QString& folder, const QString& file, const QStringList& 
             out.warning(file, i + 1, QStringLiteral("chave-ignorada"), ignoredKeyMessage(line, false));
     }
 
-    // The blocks.
+    // The blocks; what is reported in the loop concerns its legend.
+    const auto fileAsAWhole = qScopeGuard([&out] { out.legend = -1; });
     for (size_t b = 0; b < source.Blocks.size(); ++b) {
+        out.legend = int(b);
         const TLinkBlockSource& block = source.Blocks[b];
         const TLink& link = links->Items[b];
         const int openLine = block.OpenLine + 1;
@@ -451,7 +495,7 @@ void checkLegend(const QString& folder, const QString& file, const QStringList& 
                         QStringLiteral("legenda sem TextCenter=: fica no canto (0,0)"));
         else
             checkPoint(file, lineOf(centerLine), QStringLiteral("TextCenter"),
-                       platform::valueOf(blockLines, QStringLiteral("TextCenter")), base, baseValid, out);
+                       platform::valueOf(blockLines, QStringLiteral("TextCenter")), base, baseValid, -1, out);
 
         const int countLine = platform::keyLine(blockLines, QStringLiteral("LineCount"));
         int count = 0;
@@ -485,7 +529,7 @@ void checkLegend(const QString& folder, const QString& file, const QStringList& 
             }
             const int k = leaderLines[n];
             checkPoint(file, lineOf(k), QStringLiteral("Line%1").arg(n), blockLines[k].mid(blockLines[k].indexOf(QLatin1Char('=')) + 1),
-                       base, baseValid, out);
+                       base, baseValid, n, out);
         }
         for (auto it = leaderLines.constBegin(); it != leaderLines.constEnd(); ++it) {
             if (it.key() < count || countTooLarge)
@@ -505,12 +549,21 @@ void checkLegend(const QString& folder, const QString& file, const QStringList& 
                 targets.push_back({link.LinkTo, file, linkLine});
         }
     }
+    out.legend = -1;
     if (source.BeyondLimit)
         out.error(file, source.UnreadOpenLine + 1, QStringLiteral("legendas-demais"),
                   QStringLiteral("mais de %1 legendas: o programa ignora esta e as seguintes").arg(MaxLinks));
     else if (source.UnreadOpenLine >= 0)
         out.error(file, source.UnreadOpenLine + 1, QStringLiteral("bloco-aberto"),
                   QStringLiteral("\"{\" sem \"}\" depois: o programa ignora esta legenda"));
+}
+
+// The legend-file rules: the encoding, then what the file says.
+void checkLegendBytes(const QString& folder, const QString& file, const QByteArray& bytes, std::optional<QSize> pictureSize,
+                      Problems& out, std::vector<LinkTarget>& targets)
+{
+    checkEncoding(bytes, file, out);
+    checkLegend(folder, file, linesOf(bytes), pictureSize, out, targets);
 }
 
 // ---- Pictures ------------------------------------------------------------------
@@ -602,8 +655,7 @@ void checkPicture(const QString& folder, const PictureJob& job, platform::JpegIm
     const std::optional<QByteArray> bytes = readLocated(legend, out);
     if (!bytes)
         return;
-    checkEncoding(*bytes, legend.relative, out);
-    checkLegend(folder, legend.relative, linesOf(*bytes), size, out, result.targets);
+    checkLegendBytes(folder, legend.relative, *bytes, size, out, result.targets);
 }
 
 // Runs the jobs on every core; each worker keeps one decoder, whose memory
@@ -667,44 +719,100 @@ struct SectionIndex {
     QString file;
     SectionFile sections;
     std::unique_ptr<LineIndex> lines;
-    QSet<qsizetype> reached;  // body starts that a topic's look-up found
+    std::vector<qsizetype> reached;  // body starts that a topic's look-up found, sorted once all are in
 };
 
 void loadSections(SectionIndex& index, const std::optional<QByteArray>& bytes)
 {
-    index.sections = SectionFile(bytes ? linesOf(*bytes) : QStringList());
-    index.lines = std::make_unique<LineIndex>(index.sections.joined());
+    // Joined as the viewer joins the lines of the file, without making the
+    // lines: a text index of a million topics would take gigabytes so.
+    QByteArray joined;
+    if (bytes && platform::lengthOfJoinedText(bytes->constData(), bytes->size()) == bytes->size())
+        joined = *bytes;  // written with CR LF throughout: the bytes themselves
+    else if (bytes)
+        joined = platform::joinedFormOf(bytes->constData(), bytes->size());
+    index.sections = SectionFile::fromJoinedBytes(joined);
+    index.lines = std::make_unique<LineIndex>(index.sections.joinedBytes());
 }
 
+// The titles of the topics as far as they have been read, found as written
+// or ignoring case (upper-cased as the look-ups ignoring case compare them).
+// Only each title's hash is kept, and its topic: a list of a million topics
+// holds no second copy of its titles.
+class TopicTitles {
+public:
+    explicit TopicTitles(const std::vector<TopicEntry>& topics)
+        : topics_(topics)
+    {
+    }
+    // The first topic of this title as written, or with only the case
+    // differing; nullptr when there is none.
+    const TopicEntry* sameTitle(const QString& title) const
+    {
+        const TopicEntry* found = nullptr;
+        forEachIgnoringCase(platform::ansi::upperCase(title), [&](const TopicEntry& topic) {
+            if (topic.title == title)
+                found = &topic;
+        });
+        return found;
+    }
+    const TopicEntry* sameIgnoringCase(const QString& title) const
+    {
+        const TopicEntry* first = nullptr;
+        forEachIgnoringCase(platform::ansi::upperCase(title), [&](const TopicEntry& topic) {
+            if (!first || topic.line < first->line)
+                first = &topic;
+        });
+        return first;
+    }
+    void add(const TopicEntry& topic)
+    {
+        byUpperHash_.insert(qHash(platform::ansi::upperCase(topic.title)), qsizetype(&topic - topics_.data()));
+    }
+
+private:
+    template <typename Visit>
+    void forEachIgnoringCase(const QString& upper, const Visit& visit) const
+    {
+        for (auto it = byUpperHash_.constFind(qHash(upper)); it != byUpperHash_.constEnd() && it.key() == qHash(upper); ++it) {
+            const TopicEntry& topic = topics_[size_t(it.value())];
+            if (platform::ansi::upperCase(topic.title) == upper)
+                visit(topic);
+        }
+    }
+
+    const std::vector<TopicEntry>& topics_;
+    QMultiHash<size_t, qsizetype> byUpperHash_;
+};
+
 // Headers no look-up reaches, and "[" that cut a body without opening one.
-void checkUnreachedSections(const SectionIndex& index, bool ignoringCase, const std::vector<TopicEntry>& topics, Problems& out)
+void checkUnreachedSections(SectionIndex& index, bool ignoringCase, const TopicTitles& titles, Problems& out)
 {
-    const QString& text = index.sections.joined();
-    for (qsizetype open = text.indexOf(QLatin1Char('[')); open >= 0;) {
+    std::sort(index.reached.begin(), index.reached.end());
+    const QByteArray& text = index.sections.joinedBytes();
+    const qsizetype size = text.size();
+    for (qsizetype open = text.indexOf('['); open >= 0;) {
         qsizetype next = open + 1;
-        while (next < text.size() && text[next] != QLatin1Char('[') && text[next] != QLatin1Char(']'))
+        while (next < size && text[next] != '[' && text[next] != ']')
             ++next;
         const int line = index.lines->lineAt(open);
-        if (next == text.size() || text[next] == QLatin1Char('[')) {
+        if (next == size || text[next] == '[') {
             out.warning(index.file, line, QStringLiteral("colchete"),
                         QStringLiteral("\"[\" sem \"]\": o texto da seção anterior termina aqui"));
-            if (next == text.size())
+            if (next == size)
                 break;
             open = next;
             continue;
         }
-        if (!index.reached.contains(next + 1)) {
-            const QString title = text.mid(open + 1, next - open - 1);
+        if (!std::binary_search(index.reached.begin(), index.reached.end(), next + 1)) {
+            const QString title = platform::ansi::decode(text.mid(open + 1, next - open - 1));
             QString message = QStringLiteral("seção [%1] não pertence a nenhum tópico de topicos.txt").arg(title);
-            for (const TopicEntry& topic : topics) {
-                if (!ignoringCase && platform::ansi::sameTextIgnoringCase(topic.title, title)) {
-                    message += QStringLiteral(" (o tópico %1 difere só em maiúsculas e minúsculas, e aqui elas contam)").arg(quoted(topic.title));
-                    break;
-                }
-            }
+            if (const TopicEntry* topic = ignoringCase ? nullptr : titles.sameIgnoringCase(title))
+                message += QStringLiteral(" (o tópico %1 difere só em maiúsculas e minúsculas, e aqui elas contam)")
+                               .arg(quoted(topic->title));
             out.warning(index.file, line, QStringLiteral("secao-sem-topico"), message);
         }
-        open = text.indexOf(QLatin1Char('['), next + 1);
+        open = text.indexOf('[', next + 1);
     }
 }
 
@@ -715,17 +823,27 @@ int lineInBody(const SectionIndex& index, qsizetype bodyStart, const QString& bo
     return index.lines->lineAt(at < 0 ? bodyStart - 1 : bodyStart + at);
 }
 
-struct TopicLinks {
+struct TopicText {
     QStringList hrefs;
     QStringList images;
+    platform::TextDocument::Loaded loaded;
+    QString refusal;  // why the viewer shows an error instead of the text
 };
 
-// The links and images of a text as the view's document holds them.
-TopicLinks linksOfText(const QString& body)
+// The text as the view lays it out (within the same bounds, reading the same
+// pictures from inside the folder), with its links and images as the
+// document holds them.
+TopicText readText(platform::TextDocument& document, const QString& body)
 {
-    QTextDocument document;
-    document.setHtml(platform::withoutFormControls(body));
-    TopicLinks found;
+    TopicText found;
+    try {
+        found.loaded = document.load(body);
+    } catch (const platform::Error& e) {
+        found.refusal = e.message();
+        return found;
+    }
+    QSet<QString> hrefs;
+    QSet<QString> images;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextCharFormat format = it.fragment().charFormat();
@@ -734,29 +852,61 @@ TopicLinks linksOfText(const QString& body)
                 // As a click delivers it: a target wrapped inside its quotes is one target.
                 href.remove(QLatin1Char('\r'));
                 href.remove(QLatin1Char('\n'));
-                if (!found.hrefs.contains(href))
+                if (!hrefs.contains(href)) {
+                    hrefs.insert(href);
                     found.hrefs.append(href);
+                }
             }
             if (format.isImageFormat()) {
                 const QString name = format.toImageFormat().name();
-                if (!found.images.contains(name))
+                if (!images.contains(name)) {
+                    images.insert(name);
                     found.images.append(name);
+                }
             }
         }
     }
     return found;
 }
 
+// Where in textos.txt a limit of a text is passed: the line of its place in
+// the HTML, else of the first occurrence of its hint, else of the header.
+int lineOfBound(const SectionIndex& index, qsizetype bodyStart, const QString& body,
+                const platform::TextDocument::Loaded& loaded, const platform::TextBound& bound)
+{
+    if (bound.at < 0)
+        return lineInBody(index, bodyStart, body, bound.hint);
+    // The HTML the places are in differs from the body only within tags.
+    const qsizetype lines = QStringView(loaded.prepared).left(bound.at).count(QLatin1Char('\n'));
+    return index.lines->lineAt(bodyStart) + int(lines);
+}
+
 }  // namespace
+
+std::vector<Problem> checkLegendFile(const QString& folder, const QString& file, const QByteArray& bytes,
+                                     std::optional<QSize> pictureSize)
+{
+    Problems out;
+    std::vector<LinkTarget> targets;
+    checkLegendBytes(QFileInfo(folder).absoluteFilePath(), file, bytes, pictureSize, out, targets);
+    std::stable_sort(out.list.begin(), out.list.end(), [](const Problem& a, const Problem& b) { return a.line < b.line; });
+    return std::move(out.list);
+}
 
 int Report::errors() const
 {
-    return int(std::count_if(problems.begin(), problems.end(), [](const Problem& p) { return p.severity == Severity::Error; }));
+    int count = int(std::count_if(problems.begin(), problems.end(), [](const Problem& p) { return p.severity == Severity::Error; }));
+    for (const Omitted& o : omitted)
+        count += o.severity == Severity::Error ? o.count : 0;
+    return count;
 }
 
 int Report::warnings() const
 {
-    return int(problems.size()) - errors();
+    int count = int(std::count_if(problems.begin(), problems.end(), [](const Problem& p) { return p.severity == Severity::Warning; }));
+    for (const Omitted& o : omitted)
+        count += o.severity == Severity::Warning ? o.count : 0;
+    return count;
 }
 
 Report checkFolder(const QString& folderPath, const Options& options)
@@ -777,7 +927,7 @@ Report checkFolder(const QString& folderPath, const Options& options)
     if (std::optional<QByteArray> bytes = readIndexFile(folder, kTopicList, out)) {
         // The viewer's tree takes the first kTopicLimit topics only.
         const bool tooMany = CutAfterTopics(*bytes, kTopicLimit);
-        topics = ParseTopicList(linesOf(*bytes));
+        topics = TopicListReader(*bytes).next(size_t(-1));
         if (tooMany) {
             const QString limit = QLocale(QLocale::Portuguese, QLocale::Brazil).toString(kTopicLimit);
             out.error(kTopicList, topics.back().line + 1, QStringLiteral("topicos-demais"),
@@ -790,32 +940,29 @@ Report checkFolder(const QString& folderPath, const Options& options)
     loadSections(images, readIndexFile(folder, kImageIndex, out));
     report.topics = int(topics.size());
 
-    // Topics: their sections and pictures, and the tree's nodes for GOTO://.
+    // Topics: their sections and pictures, and the tree's nodes for GOTO://
+    // (the titles, and the two sub-items' texts once a topic has them).
     const QString imageFolder = folder + QStringLiteral("/img");
-    QStringList nodeTexts;
+    bool anySubItems = false;
     std::vector<PictureJob> jobs;
     QSet<QString> jobNames;
     bool listsFolder = false;
-    QHash<QString, int> exactTitles;
-    QHash<QString, int> upperTitles;
+    TopicTitles titles(topics);
     std::vector<std::pair<const TopicEntry*, qsizetype>> textBodies;
     for (const TopicEntry& topic : topics) {
         const int line = topic.line + 1;
-        if (exactTitles.contains(topic.title)) {
+        if (const TopicEntry* same = titles.sameTitle(topic.title)) {
             out.error(kTopicList, line, QStringLiteral("topico-duplicado"),
                       QStringLiteral("tópico repetido: %1 já está na linha %2; os dois mostram o mesmo conteúdo")
                           .arg(quoted(topic.title))
-                          .arg(exactTitles[topic.title]));
+                          .arg(same->line + 1));
         } else {
-            exactTitles.insert(topic.title, line);
-            const QString upper = platform::ansi::upperCase(topic.title);
-            if (upperTitles.contains(upper))
+            if (const TopicEntry* similar = titles.sameIgnoringCase(topic.title))
                 out.warning(kTopicList, line, QStringLiteral("topico-duplicado"),
                             QStringLiteral("%1 difere do tópico da linha %2 só em maiúsculas e minúsculas: as imagens e os links GOTO:// não os distinguem")
                                 .arg(quoted(topic.title))
-                                .arg(upperTitles[upper]));
-            else
-                upperTitles.insert(upper, line);
+                                .arg(similar->line + 1));
+            titles.add(topic);
         }
         if (topic.title.contains(QLatin1Char('[')) || topic.title.contains(QLatin1Char(']')))
             out.error(kTopicList, line, QStringLiteral("titulo-com-colchete"),
@@ -825,7 +972,7 @@ Report checkFolder(const QString& folderPath, const Options& options)
         QStringList names;
         const qsizetype imagesStart = images.sections.bodyStart(topic.title, true);
         if (imagesStart >= 0) {
-            images.reached.insert(imagesStart);
+            images.reached.push_back(imagesStart);
             const QString body = images.sections.bodyIgnoringCase(topic.title);
             const QString trimmed = platform::ansi::trim(body);
             qsizetype first = 0;
@@ -851,17 +998,13 @@ Report checkFolder(const QString& folderPath, const Options& options)
                 }
             }
         }
-        nodeTexts.append(topic.title);
-        if (HasSubItems(topic, names)) {
-            nodeTexts.append(kTextoExplicativo);
-            nodeTexts.append(kImagensDeReferencia);
-        }
+        anySubItems = anySubItems || HasSubItems(topic, names);
 
         // The text, which a topic shows unless it opens as a gallery.
         const qsizetype textStart = texts.sections.bodyStart(topic.title, false);
         const bool hasText = textStart >= 0 && !platform::ansi::trim(texts.sections.body(topic.title)).isEmpty();
         if (textStart >= 0) {
-            texts.reached.insert(textStart);
+            texts.reached.push_back(textStart);
             textBodies.emplace_back(&topic, textStart);
         }
         if (!hasText && names.isEmpty())
@@ -873,22 +1016,39 @@ Report checkFolder(const QString& folderPath, const Options& options)
                         QStringLiteral("o tópico %1 tem imagens mas não tem texto: \"%2\" mostra uma página vazia")
                             .arg(quoted(topic.title), kTextoExplicativo));
     }
-    checkUnreachedSections(texts, false, topics, out);
-    checkUnreachedSections(images, true, topics, out);
+    checkUnreachedSections(texts, false, titles, out);
+    checkUnreachedSections(images, true, titles, out);
+    // Whether a GOTO:// target names a node, as NodeTextMatcher compares them.
+    const auto namesANode = [&](const QString& target) {
+        return titles.sameIgnoringCase(target)
+               || (anySubItems && (NodeTextMatcher(target).matches(kTextoExplicativo)
+                                   || NodeTextMatcher(target).matches(kImagensDeReferencia)));
+    };
 
     // Links and images in the texts.
-    QSet<qsizetype> textsDone;
+    // Topics of one title share a text, which is checked once.
+    std::vector<bool> textsDone(size_t(texts.sections.joinedBytes().size()) + 1);
+    platform::TextDocument document;
+    document.setDefaultFont(platform::textFont());
+    // Relative names are looked up in "img", as the viewer does once a topic lists "*".
+    document.setContentFolder(folder, imageFolder);
     for (const auto& [topic, start] : textBodies) {
-        if (textsDone.contains(start))
+        if (textsDone[size_t(start)])
             continue;
-        textsDone.insert(start);
+        textsDone[size_t(start)] = true;
         const QString body = texts.sections.body(topic->title);
-        const TopicLinks links = linksOfText(body);
+        const TopicText links = readText(document, body);
+        if (!links.refusal.isEmpty()) {
+            out.error(kTexts, lineInBody(texts, start, body, QString()), QStringLiteral("texto-recusado"),
+                      QStringLiteral("o programa não mostra o texto de %1: %2").arg(quoted(topic->title), links.refusal));
+            continue;
+        }
+        for (const platform::TextBound& bound : links.loaded.bounds)
+            out.warning(kTexts, lineOfBound(texts, start, body, links.loaded, bound), bound.code, bound.message);
         for (const QString& href : links.hrefs) {
             const int line = lineInBody(texts, start, body, href);
             if (const std::optional<QString> target = GotoTarget(href)) {
-                const NodeTextMatcher wanted(*target);
-                if (std::none_of(nodeTexts.begin(), nodeTexts.end(), [&](const QString& node) { return wanted.matches(node); }))
+                if (!namesANode(*target))
                     out.error(kTexts, line, QStringLiteral("goto-sem-destino"),
                               QStringLiteral("link %1: nenhum tópico se chama %2").arg(quoted(href), quoted(*target)));
             } else if (!platform::shell::outsideAddressUrl(href).isValid()) {
@@ -925,7 +1085,7 @@ Report checkFolder(const QString& folderPath, const Options& options)
         report.pictures += int(std::count_if(round.begin(), round.end(), [](const PictureJob& j) { return !j.name.isEmpty(); }));
         std::vector<PictureJob> linked;
         for (PictureResult& result : results) {
-            out.list.insert(out.list.end(), result.problems.list.begin(), result.problems.list.end());
+            out.addAll(result.problems);
             for (const LinkTarget& target : result.targets) {
                 const QString key = target.name.toCaseFolded();
                 if (jobNames.contains(key))
@@ -941,6 +1101,7 @@ Report checkFolder(const QString& folderPath, const Options& options)
         checkAmbiguousNames(folder, subfolder, out);
 
     report.problems = std::move(out.list);
+    report.omitted = std::move(out.omitted);
     std::stable_sort(report.problems.begin(), report.problems.end(), [](const Problem& a, const Problem& b) {
         if (a.file != b.file)
             return a.file < b.file;
@@ -959,6 +1120,16 @@ QString summaryLine(const Report& report)
              count(report.topics, "tópico", "tópicos"), count(report.pictures, "imagem", "imagens"));
 }
 
+// "topicos.txt: erro: mais 999000 como \"topico-vazio\" não listados (...)"
+QString omittedLine(const Omitted& o)
+{
+    return QStringLiteral("%1: %2: mais %3 como \"%4\" não listados (só os %5 primeiros de cada tipo em cada arquivo são)")
+        .arg(o.file, o.severity == Severity::Error ? QStringLiteral("erro") : QStringLiteral("aviso"))
+        .arg(o.count)
+        .arg(o.code)
+        .arg(kListedOfAKind);
+}
+
 QString formatText(const Report& report)
 {
     QString text;
@@ -970,6 +1141,8 @@ QString formatText(const Report& report)
         text += p.message;
         text += QLatin1Char('\n');
     }
+    for (const Omitted& o : report.omitted)
+        text += omittedLine(o) + QLatin1Char('\n');
     text += summaryLine(report) + QLatin1Char('\n');
     return text;
 }
@@ -985,7 +1158,15 @@ QByteArray formatJson(const Report& report)
         object.insert(QStringLiteral("line"), p.line > 0 ? QJsonValue(p.line) : QJsonValue());
         problems.append(object);
     }
+    QJsonArray omitted;
+    for (const Omitted& o : report.omitted) {
+        omitted.append(QJsonObject{{QStringLiteral("file"), o.file},
+                                   {QStringLiteral("severity"), o.severity == Severity::Error ? QStringLiteral("erro") : QStringLiteral("aviso")},
+                                   {QStringLiteral("code"), o.code},
+                                   {QStringLiteral("count"), o.count}});
+    }
     const QJsonObject root{{QStringLiteral("problems"), problems},
+                           {QStringLiteral("omitted"), omitted},
                            {QStringLiteral("errors"), report.errors()},
                            {QStringLiteral("warnings"), report.warnings()},
                            {QStringLiteral("topics"), report.topics},

@@ -112,10 +112,18 @@ void SectionFile::HeaderIndex::add(const char* data, qsizetype length, qsizetype
     qsizetype i = 0;
     while (i < length) {
         if (!open_) {
+            // The last header's body: whether it is "*" shows in its first
+            // few bytes; the rest is skipped to the next "[".
+            while (body_ != Body::Other && i < length && data[i] != '[')
+                seeBody(data[i++]);
             const void* bracket = std::memchr(data + i, '[', size_t(length - i));
             if (!bracket)
                 return;
-            i = static_cast<const char*>(bracket) - data + 1;
+            i = static_cast<const char*>(bracket) - data;
+            if (body_ == Body::Star)
+                entries_.back().starBody = true;
+            body_ = Body::Other;
+            ++i;
             open_ = true;
             titleStart_ = offset + i;
             hash_ = kHashBasis;
@@ -130,8 +138,9 @@ void SectionFile::HeaderIndex::add(const char* data, qsizetype length, qsizetype
         if (i == length)
             return;
         if (data[i] == ']') {
-            entries_.push_back({hash_, titleStart_, offset + i - titleStart_});
+            entries_.push_back({hash_, titleStart_, offset + i - titleStart_, false});
             open_ = false;
+            body_ = Body::Blank;
         } else {
             // Another "[" first: the header can only start there.
             titleStart_ = offset + i + 1;
@@ -141,13 +150,35 @@ void SectionFile::HeaderIndex::add(const char* data, qsizetype length, qsizetype
     }
 }
 
+void SectionFile::HeaderIndex::seeBody(char byte)
+{
+    if (static_cast<unsigned char>(byte) <= 32)
+        return;
+    body_ = body_ == Body::Blank && byte == '*' ? Body::Star : Body::Other;
+}
+
 void SectionFile::HeaderIndex::finish()
 {
+    // The last body runs to the text's end.
+    if (!open_ && body_ == Body::Star)
+        entries_.back().starBody = true;
     open_ = false;
+    body_ = Body::Other;
     // By hash, and for one hash by position: the first match is the first occurrence.
     std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
         return a.hash != b.hash ? a.hash < b.hash : a.start < b.start;
     });
+}
+
+std::vector<std::pair<qsizetype, qsizetype>> SectionFile::HeaderIndex::starBodies() const
+{
+    std::vector<std::pair<qsizetype, qsizetype>> found;
+    for (const Entry& entry : entries_) {
+        if (entry.starBody)
+            found.emplace_back(entry.start, entry.length);
+    }
+    std::sort(found.begin(), found.end());
+    return found;
 }
 
 qsizetype SectionFile::HeaderIndex::find(const QByteArray& wanted, const TitleCheck& isTitleAt) const
@@ -255,8 +286,9 @@ const QByteArray& SectionFile::joinedBytes() const
     if (!file_)
         return bytes_;
     if (!joinedBytesReady_) {
-        const QByteArray text = readText(0, textEnd() < 0 ? file_->size() : textEnd());
-        joinedBytes_ = platform::joinedFormOf(text.constData(), text.size());
+        // One read of the whole file; a file already in the joined form
+        // (written on Windows) is kept as read.
+        joinedBytes_ = platform::joinedForm(file_->readAll());
         joinedBytesReady_ = true;
     }
     return joinedBytes_;
@@ -315,6 +347,10 @@ QByteArray SectionFile::readText(qsizetype at, qsizetype length) const
         length = std::min(length, textEnd_ - at);
     if (length <= 0)
         return QByteArray();
+    // The piece read last is kept: look-ups near the start of a file, one
+    // after another, all read the same first piece.
+    if (at >= lastPieceAt_ && at + length <= lastPieceAt_ + lastPiece_.size())
+        return lastPiece_.mid(at - lastPieceAt_, length);
     QByteArray bytes(length, Qt::Uninitialized);
     bytes.truncate(file_->read(at, bytes.data(), length));
     if (textEnd_ < 0) {
@@ -328,7 +364,29 @@ QByteArray SectionFile::readText(qsizetype at, qsizetype length) const
                 textEnd_ = file_->size();
         }
     }
+    if (bytes.size() <= 2 * pieceBytes_) {
+        lastPiece_ = bytes;
+        lastPieceAt_ = at;
+    }
     return bytes;
+}
+
+bool SectionFile::textContains(char byte) const
+{
+    if (!file_)
+        return bytes_.contains(byte);
+    for (qsizetype at = 0;; at += pieceBytes_) {
+        const QByteArray piece = readText(at, pieceBytes_);
+        if (piece.contains(byte))
+            return true;
+        if (piece.size() < pieceBytes_)
+            return false;
+    }
+}
+
+SectionFile SectionFile::inMemory() const
+{
+    return file_ ? SectionFile::fromJoinedBytes(joinedBytes()) : *this;
 }
 
 qsizetype SectionFile::textEnd() const
@@ -541,41 +599,20 @@ SectionFile::Range SectionFile::bodyRange(const QString& title) const
     return Range{start, (next < 0 ? joined.size() : next) - start};
 }
 
-std::vector<QByteArray> SectionFile::titlesWithTrimmedBody(QByteArrayView trimmedBody) const
+std::vector<QByteArray> SectionFile::titlesWithStarBody() const
 {
-    if (file_)
-        return SectionFile::fromJoinedBytes(joinedBytes()).titlesWithTrimmedBody(trimmedBody);
-    // Every header as the index sees them, each with the body after it.
-    std::vector<std::pair<qsizetype, qsizetype>> matching;  // title start, length
-    const char* const data = bytes_.constData();
-    const qsizetype size = bytes_.size();
-    for (qsizetype open = bytes_.indexOf('['); open >= 0;) {
-        qsizetype close = open + 1;
-        while (close < size && data[close] != '[' && data[close] != ']')
-            ++close;
-        if (close == size)
-            break;
-        if (data[close] == '[') {
-            open = close;
-            continue;
-        }
-        const qsizetype next = bytes_.indexOf('[', close + 1);
-        if (trimmedView(data, close + 1, next < 0 ? size : next) == trimmedBody)
-            matching.push_back({open + 1, close - open - 1});
-        open = next;
-    }
-    // Of those, the ones a look-up finds: each the first header of its title.
-    // Content has one or two such sections, which a search of the text
-    // before them settles; many are settled by the index at once.
-    constexpr size_t kSearchesBeforeIndexing = 8;
+    // Content has none or a few: a text without a "*" is only scanned.
+    if (!textContains('*'))
+        return {};
+    const HeaderIndex& index = headerIndex(true);
     std::vector<QByteArray> titles;
-    for (const auto& [start, length] : matching) {
-        const QByteArray title = upperCased(bytes_.mid(start, length));
-        const qsizetype first = matching.size() <= kSearchesBeforeIndexing
-            ? indexOfHeaderIgnoringCase(bytes_, title) + 1
-            : headerIndex(true).find(title, [this, &title](qsizetype at, const std::array<char, 256>* fold) {
-                  return isTitle(bytes_.constData() + at, title, fold);
-              });
+    for (const auto& [start, length] : index.starBodies()) {
+        const QByteArray title = upperCased(file_ ? readText(start, length) : bytes_.mid(start, length));
+        // Only the first header of a title is ever found.
+        const qsizetype first = index.find(title, [this, &title](qsizetype at, const std::array<char, 256>* fold) {
+            const QByteArray text = file_ ? readText(at, title.size()) : bytes_.mid(at, title.size());
+            return text.size() == title.size() && isTitle(text.constData(), title, fold);
+        });
         if (first == start)
             titles.push_back(title);
     }
@@ -654,7 +691,7 @@ TopicListSummary SummarizeTopicList(const QByteArray& topicList, const SectionFi
 
     // Titles without brackets are compared with those of the "*" lists;
     // a title with brackets is looked up, since its header may overlap others.
-    const std::vector<QByteArray> listing = pictureLists.titlesWithTrimmedBody("*");
+    const std::vector<QByteArray> listing = pictureLists.titlesWithStarBody();
     const QByteArrayView text(data, end);
     if (listing.empty() && !text.contains('[') && !text.contains(']'))
         return summary;

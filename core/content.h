@@ -87,6 +87,14 @@ public:
     // The whole text, every line ending with CR LF.
     const QString& joined() const;
 
+    // The same text held in memory: for a file read in pieces, read whole
+    // now (as it was opened, or platform::ContentChangedError), so that
+    // many look-ups to come need no reads; otherwise this object.
+    SectionFile inMemory() const;
+    // Whether the text holds the byte anywhere (a file read in pieces is
+    // scanned, not kept).
+    bool textContains(char byte) const;
+
     // The body of "[" + title + "]", matched case-sensitively; untrimmed;
     // empty when the header does not occur.
     QString body(const QString& title) const;
@@ -104,11 +112,13 @@ public:
     QByteArrayView trimmedBodyView(const QString& title, bool ignoringCase) const;
 
     // The titles, upper-cased, whose body ignoring case (the one
-    // bodyIgnoringCase finds) is `trimmedBody` once trimmed; titles with
-    // brackets left out. Each title once, in the order of their headers.
-    //   "[A]\r\n * \r\n[b]\r\nx\r\n[a]\r\n*\r\n[C]*" , "*" -> [A, C]
+    // bodyIgnoringCase finds) is "*" once trimmed; titles with brackets
+    // left out. Each title once, in the order of their headers.
+    //   "[A]\r\n * \r\n[b]\r\nx\r\n[a]\r\n*\r\n[C]*" -> [A, C]
     //   ("[a]" is A's second header, which no look-up finds)
-    std::vector<QByteArray> titlesWithTrimmedBody(QByteArrayView trimmedBody) const;
+    // A file read in pieces is scanned, and its index made on the way,
+    // without being held whole.
+    std::vector<QByteArray> titlesWithStarBody() const;
 
     // Where body(title) lies in joinedBytes(): start and length; (-1, 0)
     // when the header does not occur.
@@ -143,19 +153,28 @@ private:
         // given, is `wanted`: the index keeps hashes, not titles.
         using TitleCheck = std::function<bool(qsizetype start, const std::array<char, 256>* fold)>;
         qsizetype find(const QByteArray& wanted, const TitleCheck& isTitleAt) const;
+        // Where the titles start, and how long they are, of the headers
+        // whose body is "*" once trimmed, in the order of the text.
+        std::vector<std::pair<qsizetype, qsizetype>> starBodies() const;
 
     private:
         struct Entry {
             quint64 hash;
             qsizetype start;
             qsizetype length;
+            bool starBody;
         };
+        // What the body after the last header closed has shown so far:
+        // blanks only, blanks and a "*" and blanks, or anything else.
+        enum class Body { Blank, Star, Other };
+        void seeBody(char byte);
         std::vector<Entry> entries_;  // by hash, then by position
         bool upperCase_ = false;
         // A header whose title runs on past the piece fed last.
         bool open_ = false;
         qsizetype titleStart_ = 0;
         quint64 hash_ = 0;
+        Body body_ = Body::Other;
     };
 
     // A body found: its range in the text, and for a file read in pieces
@@ -192,8 +211,11 @@ private:
     // file's end) once known, -1 before.
     mutable qsizetype nulFreeUpTo_ = 0;
     mutable qsizetype textEnd_ = -1;
-    // The last body looked up in a file read in pieces, for trimmedBodyView.
+    // The last body looked up in a file read in pieces, for trimmedBodyView,
+    // and the last piece read, with where it starts.
     mutable QByteArray lastBody_;
+    mutable QByteArray lastPiece_;
+    mutable qsizetype lastPieceAt_ = 0;
     // Bytes read by look-ups made without the index.
     mutable qsizetype searchedWithoutIndex_ = 0;
     mutable HeaderIndex exactHeaders_;

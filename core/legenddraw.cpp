@@ -31,6 +31,13 @@ int offsetBy(int origin, int delta)
 
 std::array<TRect, MaxLinks> HitBoxes{};
 
+QPoint LegendPointOnTarget(const TRect& target, QPoint baseRes, QPoint point)
+{
+    const double sy = double(target.Bottom - target.Top) / baseRes.y();
+    const double sx = double(target.Right - target.Left) / baseRes.x();
+    return QPoint(offsetBy(target.Left, roundScaled(point.x() * sx)), offsetBy(target.Top, roundScaled(point.y() * sy)));
+}
+
 void DrawLegend(platform::Canvas& canvas, const TRect& target, const TLinks& links, int index)
 {
     if (index < 0 || index >= MaxLinks)
@@ -42,13 +49,10 @@ void DrawLegend(platform::Canvas& canvas, const TRect& target, const TLinks& lin
         return;
     }
     const TLink& item = links.Items[index];
-    const int width = target.Right - target.Left;
     const int height = target.Bottom - target.Top;
-    const double sy = double(height) / links.BaseRes.y();
-    const double sx = double(width) / links.BaseRes.x();
-
-    const int cy = offsetBy(target.Top, roundScaled(item.TextCenter.y() * sy));
-    const int cx = offsetBy(target.Left, roundScaled(item.TextCenter.x() * sx));
+    const QPoint centre = LegendPointOnTarget(target, links.BaseRes, item.TextCenter);
+    const int cx = centre.x();
+    const int cy = centre.y();
 
     // Line width, margin and font follow the target's height, so a legend
     // looks the same on the screen, the export bitmap and a printed page.
@@ -78,8 +82,9 @@ void DrawLegend(platform::Canvas& canvas, const TRect& target, const TLinks& lin
     // itself is reached from the centre.
     const int lineCount = std::clamp(item.LineCount, 0, MaxLines);
     for (int j = 0; j < lineCount; ++j) {
-        const int ex = offsetBy(target.Left, roundScaled(item.Lines[j].x() * sx));
-        const int ey = offsetBy(target.Top, roundScaled(item.Lines[j].y() * sy));
+        const QPoint end = LegendPointOnTarget(target, links.BaseRes, item.Lines[j]);
+        const int ex = end.x();
+        const int ey = end.y();
         int px = cx;
         int py = cy;
         if (right < ex)

@@ -39,12 +39,15 @@ void clearLink(TLink& link)
     link.Lines.fill(QPoint());
 }
 
-// A legend file holds a few hundred short blocks, some kilobytes; this is
-// far above any real one, and keeps a file made to exhaust memory out.
-constexpr qsizetype kLegendFileLimit = qsizetype(16) << 20;
-
 // The keys a block may carry, in the order of their slots.
-enum Slot { SlotText, SlotLinkTo, SlotTextCenter, SlotLineCount, SlotLine0, SlotCount = SlotLine0 + MaxLines };
+enum Slot {
+    SlotText = KeyText,
+    SlotLinkTo = KeyLinkTo,
+    SlotTextCenter = KeyTextCenter,
+    SlotLineCount = KeyLineCount,
+    SlotLine0 = KeyLine0,
+    SlotCount = KeyCountOfBlock
+};
 
 bool isBlank(char c)
 {
@@ -121,26 +124,45 @@ int slotOf(const char* key, qsizetype length)
     return index < MaxLines ? SlotLine0 + index : -1;
 }
 
+// A key line found: where its key starts and where its value runs.
+struct KeyLine {
+    const char* key = nullptr;
+    const char* value = nullptr;
+    const char* valueEnd = nullptr;
+};
+
+TKeySpan spanOf(const KeyLine& line, const char* base)
+{
+    if (!line.key)
+        return TKeySpan();
+    return TKeySpan{line.key - base, line.value - base, line.valueEnd - base};
+}
+
 // One block of a legend file (the bytes between "{" and "}") as a legend.
-// The first line of each key wins; only the values used are decoded.
-void parseBlock(const char* begin, const char* end, TLink& link)
+// The first line of each key wins; only the values used are decoded. With
+// spans, where each key's line lies, as offsets from base.
+void parseBlock(const char* begin, const char* end, TLink& link, TLinkKeySpans* spans, const char* base)
 {
     while (begin < end && isBlank(*begin))
         ++begin;
     while (end > begin && isBlank(end[-1]))
         --end;
-    std::array<std::pair<const char*, const char*>, SlotCount> values{};
+    std::array<KeyLine, SlotCount> values{};
     forEachKeyLine(begin, end, [&](const char* key, qsizetype length, const char* value, const char* valueEnd) {
         const int slot = slotOf(key, length);
-        if (slot >= 0 && !values[size_t(slot)].first)
-            values[size_t(slot)] = {value, valueEnd};
+        if (slot >= 0 && !values[size_t(slot)].key)
+            values[size_t(slot)] = {key, value, valueEnd};
     });
+    if (spans) {
+        for (size_t slot = 0; slot < values.size(); ++slot)
+            (*spans)[slot] = spanOf(values[slot], base);
+    }
     const auto valueAt = [&](int slot) {
-        const auto& value = values[size_t(slot)];
-        return value.first ? decoded(value.first, value.second) : QString();
+        const KeyLine& value = values[size_t(slot)];
+        return value.key ? decoded(value.value, value.valueEnd) : QString();
     };
-    if (values[SlotText].first)
-        link.Text = legendText(values[SlotText].first, values[SlotText].second);
+    if (values[SlotText].key)
+        link.Text = legendText(values[SlotText].value, values[SlotText].valueEnd);
     else
         link.Text.clear();
     link.LinkTo = valueAt(SlotLinkTo);
@@ -154,34 +176,39 @@ void parseBlock(const char* begin, const char* end, TLink& link)
         link.Lines[size_t(b)] = StrToPoint(valueAt(SlotLine0 + b));
 }
 
-// The top-level keys, each the first of its kind anywhere in the file.
-void readTopLevelKeys(const char* begin, const char* end, TLinks& links)
+// The top-level keys of a legend text, each the first line of its kind
+// anywhere in it.
+struct TopLevelKeys {
+    KeyLine baseRes;
+    KeyLine titulo;
+};
+
+TopLevelKeys readTopLevelKeys(const char* begin, const char* end, TLinks& links)
 {
-    const char* baseRes[2] = {nullptr, nullptr};
-    const char* titulo[2] = {nullptr, nullptr};
+    TopLevelKeys keys;
     forEachKeyLine(begin, end, [&](const char* key, qsizetype length, const char* value, const char* valueEnd) {
-        if (!baseRes[0] && sameKey(key, length, "BaseRes")) {
-            baseRes[0] = value;
-            baseRes[1] = valueEnd;
-        } else if (!titulo[0] && sameKey(key, length, "Titulo")) {
-            titulo[0] = value;
-            titulo[1] = valueEnd;
-        }
+        if (!keys.baseRes.key && sameKey(key, length, "BaseRes"))
+            keys.baseRes = {key, value, valueEnd};
+        else if (!keys.titulo.key && sameKey(key, length, "Titulo"))
+            keys.titulo = {key, value, valueEnd};
     });
-    links.BaseRes = StrToPoint(baseRes[0] ? decoded(baseRes[0], baseRes[1]) : QString());
-    links.Titulo = titulo[0] ? decoded(titulo[0], titulo[1]) : QString();
+    links.BaseRes = StrToPoint(keys.baseRes.key ? decoded(keys.baseRes.value, keys.baseRes.valueEnd) : QString());
+    links.Titulo = keys.titulo.key ? decoded(keys.titulo.value, keys.titulo.valueEnd) : QString();
+    return keys;
 }
 
-// The line of a position in a file's bytes, for a source: every line ends
-// with CR LF.
+// The line of a position in a text, for a source, with the lines split as
+// platform::splitLines splits them.
 class LineIndex {
 public:
     LineIndex(const char* begin, const char* end)
     {
         starts_.push_back(begin);
-        for (const char* p = begin; p + 1 < end; ++p) {
-            if (p[0] == '\r' && p[1] == '\n')
-                starts_.push_back(p + 2);
+        for (const char* p = begin; p < end; ++p) {
+            if (*p == '\r' && p + 1 < end && p[1] == '\n')
+                ++p;
+            if (*p == '\r' || *p == '\n')
+                starts_.push_back(p + 1);
         }
     }
     int lineAt(const char* position) const
@@ -193,15 +220,17 @@ private:
     std::vector<const char*> starts_;
 };
 
-// Where a block opened at `open` was found; its text runs from `from` to
-// `close` (`end` when no "}" follows).
-TLinkBlockSource blockSource(const LineIndex& lines, const char* open, const char* from, const char* close,
-                             const char* end)
+// Where a block was found: its "{" at `open`, its text from `from` to its
+// "}" at `close` (`end` when none follows), as lines and as offsets from
+// `begin`.
+void describeBlock(TLinkBlockSource& block, const LineIndex& lines, const char* begin, const char* open,
+                   const char* from, const char* close, const char* end)
 {
-    TLinkBlockSource block;
     block.OpenLine = lines.lineAt(open);
+    block.OpenAt = open - begin;
     if (close != end) {
         block.CloseLine = lines.lineAt(close);
+        block.CloseAt = close - begin;
         const QString text = platform::ansi::trim(decoded(from, close));
         const char* first = from;
         while (first < close && static_cast<unsigned char>(*first) <= 32)
@@ -209,17 +238,18 @@ TLinkBlockSource blockSource(const LineIndex& lines, const char* open, const cha
         block.FirstLine = lines.lineAt(first);
         block.Lines = platform::splitLines(text);
     }
-    return block;
 }
 
-// The legend set of a file's bytes, joined with CR LF after every line and
-// cut at its first NUL; with a source, where each block was found.
+// The legend set of a text's bytes (lines broken at CR LF, a lone CR or a
+// lone LF, as the text ends at its first NUL; the joined form a file is read
+// into, or the file's own bytes, which give the same); with a source, where
+// each key and block was found.
 void parseLinksOfBytes(const QByteArray& bytes, TLinks& links, TLinksSource* source)
 {
     ClearLinks(links);
     const char* const begin = bytes.constData();
-    const char* const end = begin + bytes.size();
-    readTopLevelKeys(begin, end, links);
+    const char* const end = std::find(begin, begin + bytes.size(), '\0');
+    const TopLevelKeys keys = readTopLevelKeys(begin, end, links);
 
     // Each block runs from a "{" to the next "}"; `from` marks where the
     // rest of the text starts, so nothing is ever copied or deleted. The
@@ -227,6 +257,9 @@ void parseLinksOfBytes(const QByteArray& bytes, TLinks& links, TLinksSource* sou
     std::optional<LineIndex> lines;
     if (source) {
         *source = TLinksSource();
+        source->BaseRes = spanOf(keys.baseRes, begin);
+        source->Titulo = spanOf(keys.titulo, begin);
+        source->TextEnd = end - begin;
         lines.emplace(begin, end);
     }
     const char* from = begin;
@@ -239,10 +272,13 @@ void parseLinksOfBytes(const QByteArray& bytes, TLinks& links, TLinksSource* sou
         // empty and nothing more is consumed (the loop then stops, as no "}"
         // is left).
         const char* const close = std::find(from, end, '}');
-        if (source)
-            source->Blocks.push_back(blockSource(*lines, open, from, close, end));
+        TLinkBlockSource* block = nullptr;
+        if (source) {
+            block = &source->Blocks.emplace_back();
+            describeBlock(*block, *lines, begin, open, from, close, end);
+        }
         if (close != end) {
-            parseBlock(from, close, links.Items[size_t(links.Count)]);
+            parseBlock(from, close, links.Items[size_t(links.Count)], block ? &block->Keys : nullptr, begin);
             from = close + 1;
         } else {
             clearLink(links.Items[size_t(links.Count)]);
@@ -254,8 +290,10 @@ void parseLinksOfBytes(const QByteArray& bytes, TLinks& links, TLinksSource* sou
         if (open != end) {
             const bool closed = std::find(open, end, '}') != end;
             source->BeyondLimit = links.Count == MaxLinks && closed;
-            if (source->BeyondLimit || !closed)
+            if (source->BeyondLimit || !closed) {
                 source->UnreadOpenLine = lines->lineAt(open);
+                source->UnreadOpenAt = open - begin;
+            }
         }
     }
 }
@@ -365,12 +403,17 @@ void ParseLinks(const QStringList& lines, TLinks& links, TLinksSource* source)
     parseLinksOfBytes(platform::ansi::encode(platform::joinLines(lines)), links, source);
 }
 
+void ParseLinksOfFile(const QByteArray& fileBytes, TLinks& links, TLinksSource* source)
+{
+    parseLinksOfBytes(fileBytes, links, source);
+}
+
 TLinks Links;
 
 void LoadLinks(const QString& fileName)
 {
     ClearLinks();
-    parseLinksOfBytes(platform::readJoinedBytes(fileName, kLegendFileLimit), Links, nullptr);
+    parseLinksOfBytes(platform::readJoinedBytes(fileName, MaxLegendFileBytes), Links, nullptr);
 }
 
 QString LegendTitle(const QByteArray& legendFile)

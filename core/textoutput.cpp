@@ -3,9 +3,12 @@
 #include "apptitle.h"
 #include "canvas.h"
 #include "printjob.h"
+#include "textbounds.h"
 #include "textfile.h"
 
 #include <QRect>
+
+#include <algorithm>
 
 namespace {
 const QString kTimesNewRoman = QStringLiteral("Times New Roman");
@@ -28,14 +31,24 @@ void PrintTextLines(platform::PrintJob& job, const QStringList& lines)
     const QSize page = job.pageSize();
 
     int y = 0;
+    int pages = 1;
     qsizetype i = 0;
     while (i < lines.size()) {
         const int height = canvas.measureText(QRect(0, y, page.width(), 1), lines[i], true).height();
         if (y + height > page.height() && y > 0) {
-            // Doesn't fit below the last line: the same line again at the
-            // top of a new page.
             job.newPage();
             y = 0;
+            if (++pages > kPrintedPageLimit) {
+                // Every line costs the window its time to measure and draw:
+                // a text longer than this ends with the note instead.
+                const QString note = platform::textCutNote();
+                const int noteHeight = canvas.measureText(QRect(0, 0, page.width(), 1), note, true).height();
+                canvas.drawText(QRect(0, 0, page.width(), std::min(noteHeight, page.height())), note,
+                                platform::TextAlign::Left, true);
+                break;
+            }
+            // Doesn't fit below the last line: the same line again at the
+            // top of a new page.
             continue;
         }
         if (height > page.height()) {

@@ -23,8 +23,10 @@ QStringList PrintedLines(const QString& title, const QStringList& bodyLines);
 // Prints the lines in 11-point Times New Roman, each word-wrapped to the page
 // width below the last, starting a new page when a line does not fit below
 // the last one. A line taller than a whole page gets a page of its own, cut
-// at the page's end. Starts and ends the document; throws on any printing
-// failure.
+// at the page's end. Past kPrintedPageLimit pages, one more page holds only
+// the note of a text cut short (platform::textCutNote). Starts and ends the
+// document; throws on any printing failure.
+constexpr int kPrintedPageLimit = 100;
 void PrintTextLines(platform::PrintJob& job, const QStringList& lines);
 
 // The HTML file written by "Exportar":

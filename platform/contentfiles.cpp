@@ -239,6 +239,13 @@ qsizetype OpenContentFile::read(qsizetype offset, char* into, qsizetype length) 
     return got;
 }
 
+QByteArray OpenContentFile::readAll() const
+{
+    QByteArray bytes = bufferFor(size_);
+    bytes.truncate(read(0, bytes.data(), size_));
+    return bytes;
+}
+
 void OpenContentFile::checkUnchanged() const
 {
     if (handle_->file.get() < 0)
@@ -269,6 +276,11 @@ qsizetype OpenContentFile::read(qsizetype offset, char* into, qsizetype length) 
     length = std::max<qsizetype>(0, std::min(length, size_ - offset));
     std::memcpy(into, handle_->bytes.constData() + offset, size_t(length));
     return length;
+}
+
+QByteArray OpenContentFile::readAll() const
+{
+    return handle_->bytes;
 }
 
 void OpenContentFile::checkUnchanged() const

@@ -58,6 +58,9 @@ public:
     // Reads up to length bytes at offset into `into` and returns how many it
     // read: fewer only at the file's end. Safe from several threads at once.
     qsizetype read(qsizetype offset, char* into, qsizetype length) const;
+    // The whole file, as read() reads it, into memory made ready at once (see
+    // readWholeContentFile).
+    QByteArray readAll() const;
     // Throws ContentChangedError when the file no longer is as it was opened.
     void checkUnchanged() const;
 

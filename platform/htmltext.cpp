@@ -256,28 +256,22 @@ QString withoutFormControls(const QString& html)
     return result;
 }
 
-namespace {
-
-// Elements that never hold others, and those that the next of their kind
-// closes without an end tag; neither makes the nesting deeper.
-bool addsNoDepth(QStringView name)
+bool htmlElementHoldsOthers(QStringView name)
 {
     static const char* const names[] = {"area", "base", "br", "col", "dd", "dt", "embed", "hr", "img", "input",
                                         "li", "link", "meta", "option", "p", "param", "source", "td", "th", "tr",
                                         "wbr"};
     for (const char* candidate : names)
         if (name.compare(QLatin1StringView(candidate), Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
+            return false;
+    return true;
 }
 
-bool isTagNameChar(QChar c)
+bool isHtmlTagNameChar(QChar c)
 {
     return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
            || (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
 }
-
-}  // namespace
 
 QString htmlBeyondLimits(const QString& html)
 {
@@ -303,7 +297,7 @@ QString htmlBeyondLimits(const QString& html)
         const bool closing = p + 1 < text.size() && text[p + 1] == QLatin1Char('/');
         const qsizetype nameStart = p + (closing ? 2 : 1);
         qsizetype nameEnd = nameStart;
-        while (nameEnd < text.size() && isTagNameChar(text[nameEnd]))
+        while (nameEnd < text.size() && isHtmlTagNameChar(text[nameEnd]))
             ++nameEnd;
         if (nameEnd == nameStart)
             continue;
@@ -329,7 +323,7 @@ QString htmlBeyondLimits(const QString& html)
         if (nextGreater >= 0 && nextGreater < nameEnd)
             nextGreater = text.indexOf(QLatin1Char('>'), nameEnd);
         const bool selfClosing = nextGreater > 0 && text[nextGreater - 1] == QLatin1Char('/');
-        if (selfClosing || addsNoDepth(name))
+        if (selfClosing || !htmlElementHoldsOthers(name))
             continue;
         open.push_back(name);
         if (table && ++tables > kHtmlTableDepthLimit)

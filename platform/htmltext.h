@@ -13,6 +13,7 @@
 //   "x&nbsp;y<img src=a.gif>"   -> "x y\r\n"
 
 #include <QString>
+#include <QStringView>
 
 class QTextDocument;
 class QTextCursor;
@@ -48,5 +49,12 @@ constexpr int kHtmlTableDepthLimit = 8;
 //   "<div><div>x</div></div>"        -> ""
 //   129 nested <div>                 -> "Texto com marcas aninhadas demais (mais de 128 níveis)"
 QString htmlBeyondLimits(const QString& html);
+
+// Whether an element nests what follows it until its end tag: not one that
+// holds nothing (<br>, <img>) nor one that the next of its kind ends (<p>,
+// <li>, <td>, <tr>).
+bool htmlElementHoldsOthers(QStringView name);
+// The characters of a tag's name as the limits above read it.
+bool isHtmlTagNameChar(QChar c);
 
 }  // namespace platform

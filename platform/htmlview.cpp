@@ -1,18 +1,11 @@
 #include "htmlview.h"
 
-#include "contentfiles.h"
 #include "cursors.h"
-#include "errors.h"
 #include "htmltext.h"
-#include "paths.h"
+#include "textdocument.h"
 
-#include <QBuffer>
 #include <QAbstractTextDocumentLayout>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QFontMetricsF>
-#include <QImageReader>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QScrollBar>
@@ -28,105 +21,8 @@
 namespace platform {
 namespace {
 
-constexpr int kDefaultPointSize = 9;
-// Sizes written in a text were meant for a view whose default was 12 points.
-constexpr double kWrittenSizeScale = 9.0 / 12.0;
 constexpr int kSideMargin = 10;
 constexpr int kTopBottomMargin = 5;
-
-// A picture in a text is read like any content file, so within the size
-// limit and only from a regular file, and decoded within this much memory.
-constexpr qsizetype kTextPictureFileLimit = qsizetype(16) << 20;
-constexpr int kTextPictureMegabytes = 128;
-
-// What a picture that is not loaded shows: the small broken-image picture,
-// as encoded bytes. Given no picture, the document tries to read the file
-// by its name itself, wherever it is and whatever it is (a FIFO blocks it);
-// so a name under which something exists gets this instead. A name under
-// which nothing exists gets no picture, which shows the same.
-QVariant brokenPicture()
-{
-    static const QByteArray bytes = [] {
-        QFile icon(QStringLiteral(":/qt-project.org/styles/commonstyle/images/file-16.png"));
-        if (icon.open(QIODevice::ReadOnly))
-            return icon.readAll();
-        QImage blank(16, 16, QImage::Format_ARGB32);
-        blank.fill(Qt::transparent);
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        blank.save(&buffer, "PNG");
-        return png;
-    }();
-    return QVariant(bytes);
-}
-
-// Whether the document's own reader would find a file under the name as
-// written, relative to the process's current folder.
-bool namesAFileAsWritten(const QUrl& name)
-{
-    for (const QString& written : {name.toString(), name.path(QUrl::FullyDecoded), name.toLocalFile()}) {
-        const QFileInfo info(written);
-        if (!written.isEmpty() && (info.exists() || info.isSymLink()))
-            return true;
-    }
-    return false;
-}
-
-// A resource of the text: only pictures, and only from inside the content
-// folder, the image folder's parent ("../prev/x.jpg" is a thumbnail). Any
-// other resource is empty, so that the document never reads a file itself.
-QVariant contentResource(int type, const QUrl& name)
-{
-    if (type != QTextDocument::ImageResource)
-        return QVariant(QByteArray(""));
-    const QVariant nothing = namesAFileAsWritten(name) ? brokenPicture() : QVariant();
-    const QString path = imageReferenceFile(name, QDir::currentPath());
-    if (path.isEmpty())
-        return nothing;
-    QDir contentFolder = QDir::current();
-    contentFolder.cdUp();
-    if (!liesInsideFolder(contentFolder.path(), path))
-        return nothing;
-    QByteArray bytes;
-    try {
-        bytes = readWholeContentFile(path, kTextPictureFileLimit);
-    } catch (const Error&) {
-        return nothing;
-    }
-    QBuffer buffer(&bytes);
-    QImageReader reader(&buffer);
-    reader.setAllocationLimit(kTextPictureMegabytes);
-    const QImage image = reader.read();
-    return image.isNull() ? nothing : QVariant(image);
-}
-
-// Explicit point sizes in the text scale by 9/12, like the default did.
-void scaleWrittenFontSizes(QTextDocument& document)
-{
-    struct Run {
-        int start;
-        int length;
-        qreal points;
-    };
-    std::vector<Run> runs;
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            const QTextCharFormat format = fragment.charFormat();
-            if (format.hasProperty(QTextFormat::FontPointSize))
-                runs.push_back({fragment.position(), fragment.length(), format.fontPointSize()});
-        }
-    }
-    QTextCursor cursor(&document);
-    for (const Run& run : runs) {
-        cursor.setPosition(run.start);
-        cursor.setPosition(run.start + run.length, QTextCursor::KeepAnchor);
-        QTextCharFormat scaled;
-        scaled.setFontPointSize(run.points * kWrittenSizeScale);
-        cursor.mergeCharFormat(scaled);
-    }
-}
 
 // Where the document has drawn the picture at a position, in document
 // coordinates: as wide as the character, standing on the line's baseline (or
@@ -182,8 +78,10 @@ std::optional<QRectF> imageBoxAt(const QTextDocument& document, int position)
 
 HtmlView::HtmlView(QWidget* parent)
     : QTextBrowser(parent)
+    , text_(new TextDocument(this))
     , sideMargin_(kSideMargin)
 {
+    setDocument(text_);
     setOpenLinks(false);
     setOpenExternalLinks(false);
     // Links are found by the view's own mouse handling (see mouseReleaseEvent),
@@ -202,7 +100,7 @@ HtmlView::HtmlView(QWidget* parent)
     setPalette(colors);
     setAutoFillBackground(true);
 
-    setFont(QFont(QStringLiteral("Arial"), kDefaultPointSize));
+    setFont(textFont());
     document()->setDefaultStyleSheet(QStringLiteral(
         "a[href] { color: #0000ff; text-decoration: underline; }"
         "pre, code, tt, kbd, samp { font-family: \"Courier New\"; }"));
@@ -222,39 +120,21 @@ void HtmlView::setHotSpotHandler(HotSpotHandler handler)
 void HtmlView::loadFromString(const QString& html)
 {
     pressedAnchor_.clear();
-    // Single-quoted attribute values have their entities decoded like the
-    // other forms only once they are written in double quotes.
-    const QString text = withDoubleQuotedAttributes(html);
-    // Form controls are left out: the document keeps nothing that would let
-    // its plain-text form leave them out later.
-    const QString prepared = withoutFormControls(text);
-    refuseBeyondLimits(prepared);
-    {
-        // Loading, the font sizes and the margins change the document in
-        // one edit, which is laid out once, at its end; each change on its
-        // own would lay out again what it touched.
-        QTextCursor edit(document());
-        edit.beginEditBlock();
-        setHtml(prepared);
-        scaleWrittenFontSizes(*document());
+    linkedImages_.clear();
+    imageMaps_.clear();
+    const TextDocument::Loaded loaded = text_->load(html, [this](const QString& bounded) {
+        setHtml(bounded);
         applyPageFormat();
-        edit.endEditBlock();
-    }
-    findLinkedImages(text);
+    });
+    findLinkedImages(loaded.html);
     QTextCursor start(document());
     setTextCursor(start);
     verticalScrollBar()->setValue(0);
 }
 
-// A text beyond the limits is not shown at all: the view is emptied and the
-// reason reported, as for a file that cannot be read.
-void HtmlView::refuseBeyondLimits(const QString& html)
+void HtmlView::setContentFolder(const QString& folder)
 {
-    const QString reason = htmlBeyondLimits(html);
-    if (reason.isEmpty())
-        return;
-    clear();
-    throw Error(reason);
+    text_->setContentFolder(folder);
 }
 
 void HtmlView::setSideMargins(int pixels)
@@ -282,11 +162,6 @@ void HtmlView::setSelLength(int length)
 QString HtmlView::selectedPlainText() const
 {
     return plainTextOf(*document(), textCursor());
-}
-
-QVariant HtmlView::loadResource(int type, const QUrl& name)
-{
-    return contentResource(type, name);
 }
 
 void HtmlView::mousePressEvent(QMouseEvent* event)

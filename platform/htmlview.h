@@ -18,6 +18,8 @@
 
 namespace platform {
 
+class TextDocument;
+
 class HtmlView : public QTextBrowser {
     Q_OBJECT
 public:
@@ -32,8 +34,13 @@ public:
 
     // Replaces the whole document, shows its top and selects nothing. HTML
     // beyond the view's limits (htmlBeyondLimits) empties the view and throws
-    // an Error with the reason.
+    // an Error with the reason; past the limits of its layout it is cut, and
+    // ends with a note saying so.
     void loadFromString(const QString& html);
+
+    // The folder "dados", the only place the text's pictures are read from;
+    // none are read while it is unset.
+    void setContentFolder(const QString& folder);
 
     // Blank pixels left and right of the text (10 unless set); the text is
     // laid out in what the layout width leaves between them.
@@ -46,7 +53,6 @@ public:
     QString selectedPlainText() const;
 
 protected:
-    QVariant loadResource(int type, const QUrl& name) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -54,7 +60,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void refuseBeyondLimits(const QString& html);
     // A link under a point of the viewport: its target and, for a picture
     // with ismap, the "?x,y" of the point in the picture.
     struct HotSpot {
@@ -69,6 +74,7 @@ private:
     void applyPageFormat();
     void reserveScrollBarWidth();
 
+    TextDocument* text_;
     int sideMargin_;
     // Document position of each picture with a map or ismap -> its tag.
     std::map<int, HtmlImageTag> linkedImages_;

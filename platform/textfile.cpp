@@ -150,7 +150,11 @@ QByteArray joinedFormOf(const char* data, qsizetype size)
 
 QByteArray readJoinedBytes(const QString& path, qsizetype limit)
 {
-    QByteArray bytes = readWholeContentFile(path, limit);
+    return joinedForm(readWholeContentFile(path, limit));
+}
+
+QByteArray joinedForm(QByteArray bytes)
+{
     const char* const data = bytes.constData();
     const char* const end = endOfCrLfText(data, data + bytes.size());
     if (!end)

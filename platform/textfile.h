@@ -33,6 +33,8 @@ QByteArray readJoinedBytes(const QString& path, qsizetype limit = kContentFileLi
 // The same for bytes already in memory: joinLines(splitLines(text)) as
 // Windows-1252 bytes, the text ending at the first NUL.
 QByteArray joinedFormOf(const char* data, qsizetype size);
+// The same, without a copy where the bytes are in that form already.
+QByteArray joinedForm(QByteArray bytes);
 // How many of the bytes are that form already, as written (every break a
 // CR LF, the last line ended, up to the first NUL or the end); -1 when the
 // joined form differs from them and joinedFormOf must make it.

@@ -24,6 +24,7 @@
 #include <QKeyEvent>
 #include <QLocale>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
@@ -198,6 +199,7 @@ void TformVestro::buildTopPanel()
     htmlPrint.setMake([this] {
         auto* view = new platform::HtmlView(pTop);
         view->hide();
+        view->setContentFolder(AppPath + QStringLiteral("dados"));
         SetUpPrintView(*view);
         return view;
     });
@@ -298,6 +300,7 @@ void TformVestro::buildClientPanel()
     itemsLayout->addWidget(scroll, 1);
 
     html = new platform::HtmlView(pItems);
+    html->setContentFolder(AppPath + QStringLiteral("dados"));
     html->setHotSpotHandler([this](const QString& src, bool& handled) {
         platform::guarded([&] { htmlHotSpotClick(html, src, handled); });
     });
@@ -394,10 +397,11 @@ void TformVestro::FormCreate()
     if (const auto hand = platform::cursors::loadCursorResource(QStringLiteral(":/MAO"), kHandHotSpot))
         platform::cursors::setCursorSlot(platform::cursors::Hand, *hand);
 
-    // Both read whole: making the tree reads every topic's picture list and
-    // every line of the topic list. What is read now stays as it was, however
-    // the files change while the program runs.
-    ImageIndex = SectionFile::fromFile(AppPath + QStringLiteral("dados/imagens.txt"));
+    // Read in pieces until the tree is made, then held whole: the first
+    // screens of a long tree need a few picture lists near the start of the
+    // file, and making the rest of the tree reads all of them. The topic list
+    // is read whole.
+    ImageIndex = SectionFile::openFile(AppPath + QStringLiteral("dados/imagens.txt"), platform::kContentFileLimit);
     ImageNames.clear();
     const QString topicsFile = AppPath + QStringLiteral("dados/topicos.txt");
     QByteArray topicList = platform::readWholeContentFile(topicsFile);
@@ -487,6 +491,7 @@ void TformVestro::BuildTopicTree(QByteArray topicList)
 
     std::vector<TopicEntry> first = takeTopics(kLongList + 1);
     if (first.size() <= kLongList) {
+        ImageIndex = ImageIndex.inMemory();
         addTopicNodes(first);
         endTreeBuilding();
     } else {
@@ -528,8 +533,9 @@ void TformVestro::CompleteTopicTree()
     std::vector<TopicEntry> rest = std::exchange(topicsRead_, {});
     std::vector<TopicEntry> unread = takeTopics(std::numeric_limits<size_t>::max());
     rest.insert(rest.end(), std::make_move_iterator(unread.begin()), std::make_move_iterator(unread.end()));
-    addTopicNodes(rest);
     endTreeBuilding();
+    ImageIndex = ImageIndex.inMemory();
+    addTopicNodes(rest);
 }
 
 void TformVestro::addTopicNodes(const std::vector<TopicEntry>& topics)
@@ -543,6 +549,9 @@ void TformVestro::addTopicNodes(const std::vector<TopicEntry>& topics)
     const qsizetype madeBefore = Topicos->topLevelItemCount();
     QList<QTreeWidgetItem*> nodes;
     nodes.reserve(qsizetype(topics.size()));
+    // A picture list that can no longer be read (its file changed on disk)
+    // ends the tree at that topic, its node included.
+    const auto addMade = qScopeGuard([this, &nodes] { Topicos->addTopLevelItems(nodes); });
     for (const TopicEntry& topic : topics) {
         auto* node = new QTreeWidgetItem;
         node->setText(0, topic.title);
@@ -560,7 +569,6 @@ void TformVestro::addTopicNodes(const std::vector<TopicEntry>& topics)
             }
         }
     }
-    Topicos->addTopLevelItems(nodes);
 }
 
 void TformVestro::endTreeBuilding()

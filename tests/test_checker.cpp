@@ -18,6 +18,8 @@
 #include <iterator>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -290,6 +292,115 @@ TEST(ContentChecker, bundledContent_passesWithoutErrorsOrWarnings)
     EXPECT_GT(report.pictures, 0);
 }
 
+// ---- Hostile texts ------------------------------------------------------------------
+
+// Topics each holding one hostile text on the line after its header.
+struct HostileText {
+    const char* title;
+    QString html;
+    const char* code;  // nullptr: nothing to report
+    Severity severity;
+};
+
+std::vector<HostileText> hostileTexts()
+{
+    const auto nested = [](const char* open, const char* close, int levels) {
+        return QString::fromLatin1(open).repeated(levels) + QStringLiteral("x") + QString::fromLatin1(close).repeated(levels);
+    };
+    return {
+        {"Zero", QStringLiteral("<body background=\"/dev/zero\"><p>x</p></body>"), nullptr, W},
+        {"Aleatorio", QStringLiteral("<table background=\"/dev/urandom\"><tr><td>x</td></tr></table>"), nullptr, W},
+        {"Importa", QStringLiteral("<style>@import url(/dev/zero);</style><p>x</p>"), nullptr, W},
+        {"Divs", nested("<div>", "</div>", 100000), "texto-recusado", E},
+        {"Negritos", nested("<b>", "</b>", 100000), "texto-recusado", E},
+        {"Itens", QStringLiteral("<ul>") + QStringLiteral("<li>x").repeated(100000) + QStringLiteral("</ul>"), "lista-longa", W},
+        {"Fonte", QStringLiteral("<p style=\"font-size:9000pt\">x</p>"), "fonte", W},
+        {"Colunas", QStringLiteral("<table><tr><td colspan=100000>x</td></tr></table>"), "colspan", W},
+        {"Palavra", QStringLiteral("<p>") + QString(1800000, QLatin1Char('x')) + QStringLiteral("</p>"), "palavra-longa", W},
+    };
+}
+
+// The checker once parsed texts without the viewer's limits or its loader: a
+// background or a style sheet on /dev/zero was read until memory ran out and
+// the checker aborted, and deep nesting or a long list took minutes. It
+// reads them as the viewer does now, and says where each passes a limit.
+TEST(ContentChecker, hostileTexts_areReportedAtTheirLinesWithinBoundedMemory)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QStringLiteral("/dados");
+    const std::vector<HostileText> texts = hostileTexts();
+    QStringList topics;
+    QStringList lines;
+    for (const HostileText& text : texts) {
+        topics << QString::fromLatin1(text.title);
+        lines << QStringLiteral("[%1]").arg(QString::fromLatin1(text.title)) << text.html;
+    }
+    writeFile(folder + QStringLiteral("/topicos.txt"), windowsText(topics));
+    writeFile(folder + QStringLiteral("/textos.txt"), windowsText(lines));
+    writeFile(folder + QStringLiteral("/imagens.txt"), QByteArray());
+
+    contentcheck::Report report;
+    testsupport::AddressSpaceLimit addressSpace(rlim_t(4) << 30);
+    alarm(120);
+    const testsupport::ResourceMeter meter;
+    report = contentcheck::checkFolder(folder);
+    const double megabytes = meter.peakGrowthMegabytes();
+    alarm(0);
+    std::printf("           %.2f s of CPU, peak memory %+.0f MB\n", meter.cpuSeconds(), megabytes);
+    if (!testsupport::kSanitizedBuild)
+        EXPECT_LT(megabytes, 300);
+
+    std::vector<Expected> expected;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        if (!texts[i].code)
+            continue;
+        // A refused text is reported at its header, a limit at the line that passes it.
+        const int line = int(2 * i) + (texts[i].severity == E ? 1 : 2);
+        expected.push_back({"textos.txt", line, texts[i].severity, texts[i].code});
+    }
+    QStringList found;
+    for (const contentcheck::Problem& p : report.problems)
+        found << describe(p);
+    ASSERT_EQ(report.problems.size(), expected.size()) << qPrintable(found.join(QLatin1Char('\n')));
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const contentcheck::Problem& p = report.problems[i];
+        EXPECT_TRUE(p.file == QString::fromUtf8(expected[i].file) && p.line == expected[i].line
+                    && p.severity == expected[i].severity && p.code == QString::fromUtf8(expected[i].code))
+            << "expected " << qPrintable(describe(expected[i])) << "\n     got " << qPrintable(describe(p));
+    }
+}
+
+// A million empty topics once took the checker 925 MB, a report line and
+// its message each. Past the first thousand of a kind in a file the
+// problems are counted, not listed, and the counts stay whole.
+TEST(ContentChecker, manyProblemsOfOneKind_areCountedPastTheFirstThousand)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QStringLiteral("/dados");
+    QByteArray topics;
+    for (int i = 0; i < 2500; ++i)
+        topics += "Vazio " + QByteArray::number(i) + "\r\n";
+    writeFile(folder + QStringLiteral("/topicos.txt"), topics);
+    writeFile(folder + QStringLiteral("/textos.txt"), QByteArray());
+    writeFile(folder + QStringLiteral("/imagens.txt"), QByteArray());
+
+    const contentcheck::Report report = contentcheck::checkFolder(folder);
+    EXPECT_EQ(report.problems.size(), size_t(contentcheck::kListedOfAKind));
+    EXPECT_EQ(report.problems.back().line, contentcheck::kListedOfAKind);
+    ASSERT_EQ(report.omitted.size(), 1u);
+    EXPECT_EQ(report.omitted[0].code, QStringLiteral("topico-vazio"));
+    EXPECT_EQ(report.omitted[0].count, 1500);
+    EXPECT_EQ(report.errors(), 2500);
+    const QString text = contentcheck::formatText(report);
+    EXPECT_TRUE(text.endsWith(QStringLiteral(
+        "topicos.txt: erro: mais 1500 como \"topico-vazio\" não listados (só os 1000 primeiros de cada tipo em cada "
+        "arquivo são)\n2500 erros, 0 avisos em 2500 tópicos e 0 imagens\n")))
+        << qPrintable(text.right(300));
+    const QJsonObject json = QJsonDocument::fromJson(contentcheck::formatJson(report)).object();
+    EXPECT_EQ(json.value(QStringLiteral("omitted")).toArray()[0].toObject().value(QStringLiteral("count")).toInt(), 1500);
+    EXPECT_EQ(json.value(QStringLiteral("errors")).toInt(), 2500);
+}
+
 // ---- The program ----------------------------------------------------------------
 
 struct ProgramRun {
@@ -342,6 +453,23 @@ TEST(ContentCheckerProgram, exitStatusTellsCleanWarningsErrorsAndUnreadableFolde
     EXPECT_EQ(help.status, 0);
     EXPECT_TRUE(help.output.startsWith(QStringLiteral("Uso: vestro-verificar")));
     EXPECT_EQ(runChecker({QStringLiteral("--version")}).status, 0);
+}
+
+// A background on /dev/zero once ended the program with an uncaught
+// std::bad_alloc (exit 134) and no report.
+TEST(ContentCheckerProgram, aTextReadingADeviceIsCheckedAndReported)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QStringLiteral("/dados");
+    writeFile(folder + QStringLiteral("/topicos.txt"), windowsText({QStringLiteral("Zero")}));
+    writeFile(folder + QStringLiteral("/textos.txt"),
+              windowsText({QStringLiteral("[Zero]"), QStringLiteral("<body background=\"/dev/zero\"><style>@import url(/dev/urandom);</style>"),
+                           QStringLiteral("<p style=\"font-size:9000pt\">x</p></body>")}));
+    writeFile(folder + QStringLiteral("/imagens.txt"), QByteArray());
+    const ProgramRun run = runChecker({folder});
+    EXPECT_EQ(run.status, 1) << qPrintable(run.output);
+    EXPECT_TRUE(run.output.startsWith(QStringLiteral("textos.txt:3: aviso: fonte de 6750 pontos: o programa mostra no máximo 72\n")))
+        << qPrintable(run.output);
 }
 
 TEST(ContentCheckerProgram, checksTheContentBesideItByDefault)

@@ -543,8 +543,10 @@ TEST(SectionFile, trimmedBodyViewIsTheBodyTrimmedWithoutCopying)
 TEST(TopicListSummary, tellsWhatLookingEveryTopicUpWould)
 {
     const QStringList titles = lines({u"a", u"A", u"á", u"Á", u"b", u"", u"a b", u"a]", u"[a", u"x"});
-    const QByteArray bodies[] = {"*", " * ", "\r\n*\r\n", "x", "", "**", "\r\n"};
+    const QByteArray bodies[] = {"*", " * ", "\r\n*\r\n", "x", "", "**", "\r\n", "]*", "* x"};
     std::mt19937 random(20261217);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("imagens.txt"));
     for (int round = 0; round < 600; ++round) {
         QByteArray list;
         for (int k = int(random() % 8); k > 0; --k) {
@@ -558,7 +560,8 @@ TEST(TopicListSummary, tellsWhatLookingEveryTopicUpWould)
         QByteArray pictures;
         // Up to a few sections, or many (past the few searched for one by one).
         for (int k = int(random() % (round % 2 ? 6 : 30)); k > 0; --k)
-            pictures += '[' + platform::ansi::encode(titles[int(random() % titles.size())]) + ']' + bodies[random() % 7] + "\r\n";
+            pictures += '[' + platform::ansi::encode(titles[int(random() % titles.size())]) + ']' + bodies[random() % 9]
+                        + (random() % 3 ? "\r\n" : "");
         const SectionFile pictureLists = SectionFile::fromJoinedBytes(pictures);
 
         const std::vector<TopicEntry> topics = ParseTopicList(platform::splitLines(platform::ansi::decode(list)));
@@ -567,12 +570,19 @@ TEST(TopicListSummary, tellsWhatLookingEveryTopicUpWould)
             if (platform::ansi::trim(pictureLists.bodyIgnoringCase(topics[t].title)) == QLatin1String("*"))
                 firstListing = int(t);
         }
-        const TopicListSummary summary = SummarizeTopicList(list, SectionFile::fromJoinedBytes(pictures));
-        const std::string shown = show(platform::ansi::decode(list)) + " / " + show(platform::ansi::decode(pictures));
-        ASSERT_EQ(summary.firstListingFolder, firstListing) << shown;
-        ASSERT_EQ(summary.lastTitle.has_value(), !topics.empty()) << shown;
-        if (!topics.empty())
-            ASSERT_EQ(*summary.lastTitle, topics.back().title) << shown;
+        // The picture lists in memory, and read in pieces (as the window
+        // reads them before the tree is made).
+        testsupport::writeFile(path, pictures);
+        const qsizetype piece = qsizetype(1 + random() % 9);
+        for (const SectionFile& lists : {SectionFile::fromJoinedBytes(pictures), SectionFile::openFile(path, platform::kContentFileLimit, piece)}) {
+            const TopicListSummary summary = SummarizeTopicList(list, lists);
+            const std::string shown = show(platform::ansi::decode(list)) + " / " + show(platform::ansi::decode(pictures))
+                                      + " in pieces of " + std::to_string(piece);
+            ASSERT_EQ(summary.firstListingFolder, firstListing) << shown;
+            ASSERT_EQ(summary.lastTitle.has_value(), !topics.empty()) << shown;
+            if (!topics.empty())
+                ASSERT_EQ(*summary.lastTitle, topics.back().title) << shown;
+        }
     }
 }
 
@@ -620,17 +630,22 @@ TEST(SectionFileInPieces, aFileChangedOnDiskIsReadAsItWasOrSaysSo)
         const SectionFile texts = SectionFile::openFile(path, platform::kStreamedFileLimit, 8);
         ASSERT_EQ(texts.body(QStringLiteral("A")), QStringLiteral("\r\n<p>a</p>\r\n"));
         c.make(path);
+        // What was read before may still be given as it was; whatever is
+        // read from the file now is checked.
+        int told = 0;
         for (const QString& title : {QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("A")}) {
             try {
-                const QString body = texts.body(title);
-                EXPECT_TRUE(c.readsAsItWas) << title.toStdString();
-                EXPECT_EQ(body, QStringLiteral("\r\n<p>%1</p>\r\n").arg(title.toLower()));
+                EXPECT_EQ(texts.body(title), QStringLiteral("\r\n<p>%1</p>\r\n").arg(title.toLower()));
             } catch (const platform::ContentChangedError& e) {
-                EXPECT_FALSE(c.readsAsItWas);
+                ++told;
                 EXPECT_EQ(e.message(), QStringLiteral("O arquivo %1 mudou no disco depois que o programa foi aberto. "
                                                       "Feche o programa e abra-o de novo para ver o novo conteúdo").arg(path));
             }
         }
+        if (c.readsAsItWas)
+            EXPECT_EQ(told, 0);
+        else
+            EXPECT_GT(told, 0);
     }
 }
 

@@ -152,6 +152,9 @@ TEST_F(RealSaveDialog, printDialogRefusesAFifoBeforeOpeningIt)
 
     QStringList messages;
     bool typed = false;
+    // Ticks since the press: the refusal comes a turn of the event loop
+    // after it, and on a loaded machine a tick may come between the two.
+    int ticksSincePressed = -1;
     QTimer answering;
     answering.setInterval(20);
     QObject::connect(&answering, &QTimer::timeout, [&] {
@@ -164,7 +167,9 @@ TEST_F(RealSaveDialog, printDialogRefusesAFifoBeforeOpeningIt)
         if (!dialog)
             return;
         if (typed) {
-            dialog->reject();
+            // Closed once the refusal was seen, or given up on after a while.
+            if (ticksSincePressed >= 0 && (!messages.isEmpty() || ++ticksSincePressed > 250))
+                dialog->reject();
             return;
         }
         auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
@@ -176,6 +181,7 @@ TEST_F(RealSaveDialog, printDialogRefusesAFifoBeforeOpeningIt)
         name->setText(fifo);
         typed = true;
         QAbstractButton* print = buttons->button(QDialogButtonBox::Ok);
+        QObject::connect(print, &QAbstractButton::clicked, [&ticksSincePressed] { ticksSincePressed = 0; });
         QMetaObject::invokeMethod(print, &QAbstractButton::click, Qt::QueuedConnection);
     });
     answering.start();

@@ -9,14 +9,24 @@
 #include "hostilejpeg.h"
 #include "htmltext.h"
 #include "htmlview.h"
+#include "hostiletexts.h"
+#include "imagemaps.h"
+#include "textbounds.h"
+#include "textdocument.h"
+#include "textoutput.h"
 #include "jpeg.h"
 #include "testsupport.h"
 #include "textfile.h"
+#include "vestro_main.h"
 #include "vestro_uteis.h"
+#include "display.h"
 
 #include <QApplication>
 #include <QTextBlock>
+#include <QTreeWidget>
 #include <QTextDocument>
+#include <QPixmap>
+#include <QUrl>
 
 #include <QDir>
 #include <QFile>
@@ -28,6 +38,8 @@
 #include <cstdio>  // jpeglib.h needs FILE declared first
 #include <cstdlib>
 #include <functional>
+#include <map>
+#include <set>
 #include <jpeglib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -283,11 +295,12 @@ TEST(HostilePictures, areRefusedBeforeTheyCostMuchAndThePictureHeldStays)
     for (const HostilePicture& picture : hostilePictures()) {
         const QString path = dir.filePath(QLatin1String(picture.name) + QStringLiteral(".jpg"));
         testsupport::writeFile(path, picture.make());
-        for (const auto& [loadName, load] : loads) {
-            SCOPED_TRACE(std::string(picture.name) + ", " + loadName);
+        // Not a structured binding: C++17 lets no lambda capture one.
+        for (const auto& load : loads) {
+            SCOPED_TRACE(std::string(picture.name) + ", " + load.first);
             platform::JpegImage jpeg;
             jpeg.loadFromMemory(encodeFlat(40, 30, false));
-            expectRefusedCheaply([&] { load(jpeg, path); }, QString::fromUtf8(picture.message));
+            expectRefusedCheaply([&] { load.second(jpeg, path); }, QString::fromUtf8(picture.message));
             EXPECT_EQ(jpeg.fullSize(), QSize(40, 30));
         }
     }
@@ -454,6 +467,7 @@ TEST_F(Confinement, textPicturesLoadFromInsideTheContentFolderOnly)
 {
     QDir::setCurrent(content.path(QStringLiteral("img")));
     platform::HtmlView view;
+    view.setContentFolder(content.path(QString()));
     view.resize(400, 300);
     view.show();
     struct Case {
@@ -499,6 +513,44 @@ TEST_F(Confinement, textPicturesLoadFromInsideTheContentFolderOnly)
         view.document()->size();
         view.grab();
     });
+}
+
+// Started from a folder holding a picture, with no topic listing "*" so that
+// the current folder stays the one it was started from, a text once showed
+// that picture: its relative name resolved there, and the check that keeps
+// pictures inside took that folder's parent for the content folder.
+TEST_F(Confinement, aTextShowsNoPictureFromTheFolderTheProgramWasStartedFrom)
+{
+    platform::setDisplayColorsOverride(platform::DisplayColors{24, 0});
+    content.topics({QStringLiteral("Rios")});
+    content.images({});
+    content.texts({QStringLiteral("[Rios]"),
+                   QStringLiteral("<p><img src=\"outside_secret.jpg\"><img src=\"../rel/outside_secret.jpg\">"
+                                  "<img src=\"OUTSIDE_SECRET.JPG\"><img src=\"./outside_secret.jpg?x\"></p>")});
+    QTemporaryDir start;
+    testsupport::writeFile(start.filePath(QStringLiteral("rel/outside_secret.jpg")), testsupport::jpegBytes(QSize(50, 40)));
+    QDir::setCurrent(start.filePath(QStringLiteral("rel")));
+    {
+        TformVestro form;
+        form.show();
+        form.Topicos->setCurrentItem(form.Topicos->topLevelItem(0));
+        form.html->grab();  // painting loads the pictures
+        int pictures = 0;
+        for (auto it = form.html->document()->begin().begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (!format.isImageFormat())
+                continue;
+            const QString name = format.toImageFormat().name();
+            const QSize loaded = form.html->document()
+                                     ->resource(QTextDocument::ImageResource, QUrl::fromEncoded(name.toUtf8()))
+                                     .value<QPixmap>()
+                                     .size();
+            EXPECT_TRUE(loaded == QSize(0, 0) || loaded == QSize(16, 16)) << name.toStdString();
+            ++pictures;
+        }
+        EXPECT_EQ(pictures, 4);
+    }
+    platform::setDisplayColorsOverride(std::nullopt);
 }
 
 // ---------------------------------------------------------------------------
@@ -639,6 +691,244 @@ TEST(HostileTexts, nestingIsCountedAsTheParserNestsElements)
         SCOPED_TRACE(c.html.left(80).toStdString());
         EXPECT_EQ(platform::htmlBeyondLimits(c.html).isEmpty(), c.within) << platform::htmlBeyondLimits(c.html).toStdString();
     }
+}
+
+// ---------------------------------------------------------------------------
+// Texts that would take the layout minutes or gigabytes: the second round
+
+// Runs the work under the watchdog and checks that it held less than the
+// memory allowed; prints its CPU time, which the benchmark
+// (tests/e2e/bench-hostile-texts.sh) holds to its target.
+void expectBoundedMemory(const std::function<void()>& work)
+{
+    testsupport::AddressSpaceLimit addressSpace(rlim_t(4) << 30);
+    alarm(kWatchdogSeconds);
+    const testsupport::ResourceMeter meter;
+    work();
+    const double megabytes = meter.peakGrowthMegabytes();
+    alarm(0);
+    std::printf("           %.2f s of CPU, peak memory %+.0f MB\n", meter.cpuSeconds(), megabytes);
+    if (!testsupport::kSanitizedBuild)
+        EXPECT_LT(megabytes, kMegabytesAllowed);
+}
+
+// What a hostile text comes to.
+enum class Outcome {
+    Refused,  // an error instead of the text, as for a broken file
+    Cut,      // shown up to a limit, then the note
+    Shown,    // shown whole, its sizes held to what a page can show
+};
+
+Outcome expectedOutcome(const std::string& name)
+{
+    static const std::map<std::string, Outcome> outcomes = {
+        {"line-height-100000-over-600-lines", Outcome::Shown},
+        {"tables-8-nested-around-1.8MB-of-words", Outcome::Cut},
+        {"list-of-100000-items", Outcome::Cut},
+        {"list-of-10000-items-with-paragraphs", Outcome::Cut},
+        {"list-of-20000-items", Outcome::Cut},
+        {"2000-spans-at-9000pt", Outcome::Shown},
+        {"picture-16MP-under-240-names", Outcome::Shown},
+        {"data-pictures-5600x5600-in-2MB", Outcome::Shown},
+        {"colspan-1000-in-1000-rows", Outcome::Cut},
+        {"colspan-and-rowspan-100000", Outcome::Shown},
+        {"narrow-column-of-700000-words", Outcome::Cut},
+        {"word-of-1.8-million-characters", Outcome::Cut},
+        {"paragraph-of-1.8-million-characters", Outcome::Shown},
+        {"200000-lines-at-36pt", Outcome::Cut},
+        {"background-dev-zero", Outcome::Shown},
+        {"table-background-dev-urandom", Outcome::Shown},
+        {"style-import-dev-zero", Outcome::Shown},
+        {"img-src-dev-zero", Outcome::Shown},
+        {"tables-15-nested", Outcome::Refused},
+        {"tables-20-nested", Outcome::Refused},
+        {"tables-10000-nested", Outcome::Refused},
+        {"ul-100000-nested", Outcome::Refused},
+        {"div-100000-nested", Outcome::Refused},
+        {"b-100000-nested", Outcome::Refused},
+        {"2000-sized-spans", Outcome::Shown},
+        {"80000-selects", Outcome::Shown},
+        {"3-million-characters", Outcome::Refused},
+    };
+    return outcomes.at(name);
+}
+
+// Each text shown as a click on its topic shows it, and laid out again as
+// printing and copying lay it out; each once took minutes, gigabytes or
+// never finished (see tests/hostiletexts.cpp). Every one is now refused, cut
+// with the note or shown, within the memory allowed, and its layout stays
+// well below the height at which the layout never ends.
+TEST(HostileTexts, everyOneIsLaidOutWithinBoundsOnScreenAndForPrinting)
+{
+    testsupport::ContentFolder content;
+    const std::vector<hostiletexts::Case> cases = hostiletexts::cases();
+    for (const hostiletexts::Case& text : cases) {
+        for (const hostiletexts::File& file : text.files)
+            testsupport::writeFile(content.path(file.belowDados), file.bytes);
+    }
+    // Where relative pictures are looked up once a topic lists "*".
+    QDir::setCurrent(content.path(QStringLiteral("img")));
+    platform::HtmlView screen;
+    screen.setContentFolder(content.path(QString()));
+    screen.resize(600, 400);
+    screen.show();
+    platform::HtmlView printing;
+    printing.hide();
+    printing.setContentFolder(content.path(QString()));
+    SetUpPrintView(printing);
+
+    const QString note = platform::textCutNote() + QStringLiteral("\r\n");
+    for (const hostiletexts::Case& text : cases) {
+        for (platform::HtmlView* view : {&screen, &printing}) {
+            SCOPED_TRACE(text.name + (view == &screen ? " on screen" : " for printing"));
+            QString refusal;
+            QString plain;
+            expectBoundedMemory([&] {
+                view->loadFromString(QStringLiteral("<p>anterior</p>"));
+                try {
+                    view->loadFromString(text.html);
+                } catch (const platform::Error& e) {
+                    refusal = e.message();
+                }
+                view->document()->size();
+                view->grab();  // painting loads the pictures
+                view->selectAll();
+                plain = view->selectedPlainText();
+            });
+            const Outcome expected = expectedOutcome(text.name);
+            EXPECT_EQ(!refusal.isEmpty(), expected == Outcome::Refused) << refusal.toStdString();
+            EXPECT_EQ(plain.endsWith(note), expected == Outcome::Cut);
+            EXPECT_LT(view->document()->size().height(), platform::kLayoutHeightLimit);
+            EXPECT_LE(view->document()->blockCount(), 2 * platform::kTextBlockLimit);
+        }
+    }
+}
+
+// The bounds leave real texts alone: every text of the bundled content is
+// parsed into exactly the document it was before, and passes no limit.
+TEST(HostileTexts, theBundledTextsPassNoLimitAndAreLaidOutAsWritten)
+{
+    const SectionFile texts = SectionFile::fromFile(QStringLiteral(CONTENT_DIR) + QStringLiteral("/textos.txt"));
+    const std::vector<TopicEntry> topics =
+        ParseTopicList(platform::readLines(QStringLiteral(CONTENT_DIR) + QStringLiteral("/topicos.txt")));
+    int checked = 0;
+    for (const TopicEntry& topic : topics) {
+        const QString body = texts.body(topic.title);
+        if (body.trimmed().isEmpty())
+            continue;
+        SCOPED_TRACE(topic.title.toStdString());
+        const QString prepared = platform::withoutFormControls(platform::withDoubleQuotedAttributes(body));
+        const platform::BoundedHtml bounded = platform::boundHtml(prepared);
+        EXPECT_EQ(bounded.html, prepared);
+        EXPECT_TRUE(bounded.bounds.empty());
+
+        QTextDocument document;
+        document.setDefaultFont(platform::textFont());
+        document.setHtml(prepared);
+        const QString before = document.toHtml();
+        EXPECT_TRUE(platform::boundDocument(document, {}).empty());
+        EXPECT_EQ(document.toHtml(), before);
+        ++checked;
+    }
+    EXPECT_GT(checked, 5);
+}
+
+// ---- Pictures of a text
+
+class TextPictures : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QDir::setCurrent(content.path(QStringLiteral("img")));
+        view.setContentFolder(content.path(QString()));
+        view.resize(600, 400);
+        view.show();
+    }
+
+    // Shows the text, as a click on its topic does.
+    void show(const QString& html)
+    {
+        view.loadFromString(html);
+        view.document()->size();
+        view.grab();
+    }
+
+    QVariant resourceOf(const QString& name) const
+    {
+        return view.document()->resource(QTextDocument::ImageResource, QUrl::fromEncoded(name.toUtf8()));
+    }
+
+    testsupport::ContentFolder content;
+    platform::HtmlView view;
+};
+
+// One picture under 240 names once took gigabytes: each name was decoded anew.
+TEST_F(TextPictures, aFileIsDecodedOnceWhateverItsNamesInTheText)
+{
+    const hostiletexts::Case text = hostiletexts::caseNamed("picture-16MP-under-240-names");
+    for (const hostiletexts::File& file : text.files)
+        testsupport::writeFile(content.path(file.belowDados), file.bytes);
+    expectBoundedMemory([&] { show(text.html); });
+
+    std::set<qint64> pixmaps;
+    int images = 0;
+    for (QTextBlock block = view.document()->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            if (!it.fragment().charFormat().isImageFormat())
+                continue;
+            const QTextImageFormat image = it.fragment().charFormat().toImageFormat();
+            const QPixmap pixmap = resourceOf(image.name()).value<QPixmap>();
+            pixmaps.insert(pixmap.cacheKey());
+            // Laid out at its own size, though decoded at the size a page shows.
+            EXPECT_EQ(QSizeF(image.width(), image.height()), QSizeF(4096, 4096));
+            EXPECT_LE(std::max(pixmap.width(), pixmap.height()), 2 * platform::kShownSideLimit);
+            ++images;
+        }
+    }
+    EXPECT_EQ(images, 240);
+    EXPECT_EQ(pixmaps.size(), 1u);
+}
+
+TEST_F(TextPictures, pictureSizesAndTheBudgetOfAText)
+{
+    // Five pictures of 4 MP each, a budget of 16 MP: the fifth is not decoded.
+    for (int i = 0; i < 5; ++i)
+        testsupport::writeFile(content.path(QStringLiteral("img/p%1.jpg").arg(i)), hostilejpeg::encodeFlat(2048, 2048, false));
+    testsupport::writeFile(content.path(QStringLiteral("img/pequena.jpg")), testsupport::jpegBytes(QSize(64, 48)));
+    testsupport::writeFile(content.path(QStringLiteral("img/grande.jpg")), hostilejpeg::encodeFlat(6000, 4000, false));
+
+    show(QStringLiteral("<img src=\"p0.jpg\"><img src=\"p1.jpg\"><img src=\"p2.jpg\"><img src=\"p3.jpg\">"
+                        "<img src=\"p4.jpg\">"));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(resourceOf(QStringLiteral("p%1.jpg").arg(i)).value<QPixmap>().size(), QSize(2048, 2048)) << i;
+    EXPECT_EQ(resourceOf(QStringLiteral("p4.jpg")).value<QPixmap>().size(), QSize(16, 16));
+    // The next text has the whole budget again.
+    show(QStringLiteral("<img src=\"p4.jpg\">"));
+    EXPECT_EQ(resourceOf(QStringLiteral("p4.jpg")).value<QPixmap>().size(), QSize(2048, 2048));
+
+    // A small picture is decoded whole by Qt's reader, pixel for pixel as before.
+    show(QStringLiteral("<img src=\"pequena.jpg\" width=32 height=24>"));
+    EXPECT_EQ(resourceOf(QStringLiteral("pequena.jpg")).value<QPixmap>().toImage().convertToFormat(QImage::Format_RGB32),
+              QImage(content.path(QStringLiteral("img/pequena.jpg"))).convertToFormat(QImage::Format_RGB32));
+
+    // A large one at the smallest scale that covers the size it is shown at.
+    show(QStringLiteral("<img src=\"grande.jpg\" width=600>"));
+    EXPECT_EQ(resourceOf(QStringLiteral("grande.jpg")).value<QPixmap>().size(), QSize(750, 500));
+    // Shown at its own size, held to 4096 pixels, and decoded as a page
+    // shows it, at most 2048 pixels wide.
+    show(QStringLiteral("<img src=\"grande.jpg\">"));
+    EXPECT_EQ(resourceOf(QStringLiteral("grande.jpg")).value<QPixmap>().size(), QSize(2250, 1500));
+    const QTextImageFormat laidOut = view.document()->find(QString(QChar::ObjectReplacementCharacter)).charFormat().toImageFormat();
+    EXPECT_EQ(QSizeF(laidOut.width(), laidOut.height()), QSizeF(4096, 2730));
+}
+
+// Pictures written into the text itself once took 3 GB; they are refused like
+// any address outside the content.
+TEST_F(TextPictures, dataAddressesAreRefused)
+{
+    const QString data = QString::fromLatin1(testsupport::jpegBytes(QSize(40, 30)).toBase64());
+    show(QStringLiteral("<img src=\"data:image/jpeg;base64,%1\">").arg(data));
+    EXPECT_EQ(resourceOf(QStringLiteral("data:image/jpeg;base64,") + data).value<QPixmap>().size(), QSize(16, 16));
 }
 
 // ---------------------------------------------------------------------------

@@ -116,6 +116,7 @@ protected:
         testsupport::writeFile(dir.filePath(QStringLiteral("mapa.jpg")), testsupport::jpegBytes(QSize(100, 60)));
         before = QDir::currentPath();
         QDir::setCurrent(dir.path());
+        view.setContentFolder(dir.path());
         view.resize(400, 300);
         view.show();
         view.setHotSpotHandler([this](const QString& src, bool& handled) {

@@ -1,6 +1,7 @@
 #include "textoutput.h"
 
 #include "fakeprinting.h"
+#include "textbounds.h"
 
 #include <gtest/gtest.h>
 
@@ -98,6 +99,29 @@ TEST(PrintText, lineTallerThanAPage_getsItsOwnPageAndPrintingEnds)
         EXPECT_EQ(texts.back().page, oversize.page + 1);
         EXPECT_TRUE(job.ended);
     }
+}
+
+// A text of a 1.8-million-character paragraph once held the window for 15 s
+// while it printed hundreds of pages. Past the limit one more page holds the note.
+TEST(PrintText, pastThePageLimit_aLastPageHoldsTheNote)
+{
+    RecordingPrintJob job;
+    PrintTextLines(job, QStringList(10 * kPrintedPageLimit + 500, QStringLiteral("a")));
+
+    const QStringList texts = printedTexts(job);
+    ASSERT_EQ(texts.size(), qsizetype(10 * kPrintedPageLimit + 1));
+    EXPECT_EQ(texts.back(), platform::textCutNote());
+    const auto calls = job.recorder.callsOf(QStringLiteral("text"));
+    EXPECT_EQ(calls.back().page, kPrintedPageLimit);
+    EXPECT_EQ(calls.back().rect.topLeft(), QPoint(0, 0));
+    EXPECT_EQ(job.pages, kPrintedPageLimit + 1);
+    EXPECT_TRUE(job.ended);
+
+    // A text that just fills the pages ends without it.
+    RecordingPrintJob full;
+    PrintTextLines(full, QStringList(10 * kPrintedPageLimit, QStringLiteral("a")));
+    EXPECT_EQ(full.pages, kPrintedPageLimit);
+    EXPECT_NE(printedTexts(full).back(), platform::textCutNote());
 }
 
 TEST(PrintText, printerFailure_throws)

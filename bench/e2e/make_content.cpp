@@ -2,15 +2,18 @@
 // real content):
 //
 //   e2e_make_content topics N DIR   N topics with about 3 KB of HTML each
+//   e2e_make_content hostile-texts DIR   DIR/<name>/dados for every hostile
+//     text of tests/hostiletexts.cpp: the topic "Teste" first, holding it
 //   e2e_make_content pictures DIR   three marked topics, in this order:
 //       "Galeria"       1,000 thumbnails (120x90) with legend files
 //       "Foto 24 MP"    one 6000x4000 photograph, thumbnail all #C91FCA
 //       "Foto 108 MP"   one 12000x9000 photograph, thumbnail all #1FC9CA
 //     The photographs have 100 legends each; the plain-coloured thumbnails
 //     let a script find them on screen.
-// Either writes DIR/dados/.
+// The others write DIR/dados/.
 
 #include "generated.h"
+#include "hostiletexts.h"
 #include "jpeg.h"
 
 #include <QCoreApplication>
@@ -107,6 +110,12 @@ int main(int argc, char** argv)
             makeTopics(arguments[2].toInt(), arguments[3] + QStringLiteral("/dados/"));
             return 0;
         }
+        if (arguments.size() == 3 && arguments[1] == QLatin1String("hostile-texts")) {
+            for (const hostiletexts::Case& text : hostiletexts::cases())
+                hostiletexts::writeContent(text, arguments[2] + QLatin1Char('/') + QString::fromStdString(text.name));
+            std::printf("%zu hostile texts\n", hostiletexts::cases().size());
+            return 0;
+        }
         if (arguments.size() == 3 && arguments[1] == QLatin1String("pictures")) {
             makePictures(arguments[2] + QStringLiteral("/dados/"));
             return 0;
@@ -115,6 +124,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "e2e_make_content: %s\n", error.what());
         return 1;
     }
-    std::fprintf(stderr, "usage: e2e_make_content topics N DIR | pictures DIR\n");
+    std::fprintf(stderr, "usage: e2e_make_content topics N DIR | hostile-texts DIR | pictures DIR\n");
     return 2;
 }
