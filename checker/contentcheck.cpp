@@ -8,6 +8,7 @@
 #include "jpeg.h"
 #include "legends.h"
 #include "paths.h"
+#include "problemcodes.h"
 #include "shell.h"
 #include "textdocument.h"
 #include "textfile.h"
@@ -132,22 +133,22 @@ Located locate(const QString& folder, const QString& relative)
 std::optional<QByteArray> readLocated(const Located& file, Problems& out)
 {
     if (file.kind == Located::Outside) {
-        out.error(file.relative, 0, QStringLiteral("fora-da-pasta"),
+        out.error(file.relative, 0, code::OutsideFolder,
                   QStringLiteral("o nome leva para fora da pasta de conteúdo: o programa se recusa a abri-lo"));
         return std::nullopt;
     }
     if (file.kind == Located::NotRegular) {
-        out.error(file.relative, 0, QStringLiteral("nao-e-arquivo"),
+        out.error(file.relative, 0, code::NotAFile,
                   QStringLiteral("não é um arquivo comum (pasta, FIFO ou dispositivo): o programa não consegue lê-lo"));
         return std::nullopt;
     }
     try {
         return platform::readWholeContentFile(file.path);
     } catch (const platform::Error& e) {
-        out.error(file.relative, 0, QStringLiteral("ilegivel"),
+        out.error(file.relative, 0, code::Unreadable,
                   QStringLiteral("não foi possível ler o arquivo (%1)").arg(e.message()));
     } catch (const std::bad_alloc&) {
-        out.error(file.relative, 0, QStringLiteral("ilegivel"), QStringLiteral("arquivo grande demais para ser lido"));
+        out.error(file.relative, 0, code::Unreadable, QStringLiteral("arquivo grande demais para ser lido"));
     }
     return std::nullopt;
 }
@@ -175,6 +176,39 @@ int utf8SequenceAt(const uchar* p, const uchar* end)
     return length;
 }
 
+// The lines that hold UTF-8 sequences: how many, and the first.
+struct Utf8Lines {
+    int count = 0;
+    int first = 0;
+    int last = 0;
+
+    void add(int line)
+    {
+        if (last == line)
+            return;
+        ++count;
+        last = line;
+        if (first == 0)
+            first = line;
+    }
+};
+
+void reportUtf8(const Utf8Lines& lines, const QString& file, Problems& out)
+{
+    if (lines.count == 0)
+        return;
+    out.error(file, lines.first, code::Utf8,
+              QStringLiteral("o arquivo parece estar em UTF-8 (%1 %2 com acentos em UTF-8, a primeira aqui): "
+                             "salve-o em Windows-1252, ou \"água\" aparece como \"Ã¡gua\"")
+                  .arg(lines.count)
+                  .arg(lines.count == 1 ? QStringLiteral("linha") : QStringLiteral("linhas")));
+}
+
+bool undefinedInWindows1252(uchar c)
+{
+    return c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D;
+}
+
 // Windows-1252 leaves five bytes undefined; valid UTF-8 multi-byte sequences
 // in a Portuguese text mean the file was saved as UTF-8 ("água" shows as
 // "Ã¡gua"). Lines are counted as the viewer splits them.
@@ -184,14 +218,11 @@ void checkEncoding(const QByteArray& bytes, const QString& file, Problems& out)
     const uchar* const end = p + bytes.size();
     int line = 1;
     int reportedUndefined = 0;
-    int utf8Lines = 0;
-    int firstUtf8Line = 0;
-    int lastUtf8Line = 0;
+    Utf8Lines utf8;
     while (p != end) {
         const uchar c = *p;
         if (c == 0) {
-            out.warning(file, line, QStringLiteral("byte-nul"),
-                        QStringLiteral("byte NUL: o programa ignora tudo o que vem depois dele"));
+            out.warning(file, line, code::NulByte, QStringLiteral("byte NUL: o programa ignora tudo o que vem depois dele"));
             break;
         }
         if (c == '\r' || c == '\n') {
@@ -202,32 +233,20 @@ void checkEncoding(const QByteArray& bytes, const QString& file, Problems& out)
             continue;
         }
         if (c >= 0x80) {
-            const int sequence = utf8SequenceAt(p, end);
-            if (sequence > 0) {
-                if (lastUtf8Line != line) {
-                    ++utf8Lines;
-                    lastUtf8Line = line;
-                    if (firstUtf8Line == 0)
-                        firstUtf8Line = line;
-                }
+            if (const int sequence = utf8SequenceAt(p, end); sequence > 0) {
+                utf8.add(line);
                 p += sequence;
                 continue;
             }
-            if ((c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D) && reportedUndefined != line) {
+            if (undefinedInWindows1252(c) && reportedUndefined != line) {
                 reportedUndefined = line;
-                out.error(file, line, QStringLiteral("byte-indefinido"),
+                out.error(file, line, code::UndefinedByte,
                           QStringLiteral("o byte 0x%1 não existe em Windows-1252").arg(QString::number(c, 16).toUpper()));
             }
         }
         ++p;
     }
-    if (utf8Lines > 0) {
-        out.error(file, firstUtf8Line, QStringLiteral("utf8"),
-                  QStringLiteral("o arquivo parece estar em UTF-8 (%1 %2 com acentos em UTF-8, a primeira aqui): "
-                                 "salve-o em Windows-1252, ou \"água\" aparece como \"Ã¡gua\"")
-                      .arg(utf8Lines)
-                      .arg(utf8Lines == 1 ? QStringLiteral("linha") : QStringLiteral("linhas")));
-    }
+    reportUtf8(utf8, file, out);
 }
 
 QStringList linesOf(const QByteArray& bytes)
@@ -340,52 +359,57 @@ void checkPoint(const QString& file, int line, const QString& key, const QString
     bool valid = false;
     const QPoint point = StrToPoint(value, valid);
     if (!valid)
-        out.warning(file, line, QStringLiteral("coordenada-invalida"),
+        out.warning(file, line, code::BadCoordinate,
                     QStringLiteral("%1=%2: o que não é um número vira 0").arg(key, value));
     else if (baseValid && outside(point, base))
-        out.warning(file, line, QStringLiteral("fora-da-base"),
+        out.warning(file, line, code::OutsideBase,
                     QStringLiteral("%1=%2 fica fora de BaseRes=%3").arg(key, pointText(point), pointText(base)));
 }
 
-void checkLegend(const QString& folder, const QString& file, const QStringList& lines, std::optional<QSize> pictureSize,
-                 Problems& out, std::vector<LinkTarget>& targets)
-{
-    auto links = std::make_unique<TLinks>();
-    TLinksSource source;
-    ParseLinks(lines, *links, &source);
+// A legend file's BaseRes, which every point is checked against.
+struct Base {
+    QPoint size;
+    bool valid = false;
+};
 
-    // Top-level keys.
+// BaseRes (against the picture's own proportions) and Titulo.
+Base checkTopLevelKeys(const QString& file, const QStringList& lines, const TLinks& links,
+                       std::optional<QSize> pictureSize, Problems& out)
+{
     const int baseLine = platform::keyLine(lines, QStringLiteral("BaseRes"));
-    const QPoint base = links->BaseRes;
-    const bool baseValid = base.x() > 0 && base.y() > 0;
+    const Base base{links.BaseRes, links.BaseRes.x() > 0 && links.BaseRes.y() > 0};
+    // Without legends a wrong BaseRes hides nothing yet.
     const auto baseProblem = [&](int line, const QString& message) {
-        if (links->Count > 0)
-            out.error(file, line, QStringLiteral("baseres"), message);
+        if (links.Count > 0)
+            out.error(file, line, code::BaseRes, message);
         else
-            out.warning(file, line, QStringLiteral("baseres"), message);
+            out.warning(file, line, code::BaseRes, message);
     };
     if (baseLine < 0) {
         baseProblem(0, QStringLiteral("falta BaseRes=largura,altura: sem ela nenhuma legenda aparece"));
-    } else if (!baseValid) {
+    } else if (!base.valid) {
         baseProblem(baseLine + 1, QStringLiteral("BaseRes=%1: largura e altura precisam ser maiores que zero; assim nenhuma legenda aparece")
                                       .arg(lines[baseLine].mid(8)));
     } else if (pictureSize && !pictureSize->isEmpty()) {
-        const double declared = double(base.x()) / base.y();
+        const double declared = double(base.size.x()) / base.size.y();
         const double actual = double(pictureSize->width()) / pictureSize->height();
         if (std::abs(declared / actual - 1.0) > 0.01)
-            out.warning(file, baseLine + 1, QStringLiteral("proporcao"),
+            out.warning(file, baseLine + 1, code::AspectRatio,
                         QStringLiteral("BaseRes=%1 tem proporção %2, a imagem (%3x%4) tem %5: as legendas saem deslocadas")
-                            .arg(pointText(base))
+                            .arg(pointText(base.size))
                             .arg(ratioText(declared))
                             .arg(pictureSize->width())
                             .arg(pictureSize->height())
                             .arg(ratioText(actual)));
     }
     if (platform::keyLine(lines, QStringLiteral("Titulo")) < 0)
-        out.warning(file, 0, QStringLiteral("titulo-ausente"),
-                    QStringLiteral("falta Titulo=: a miniatura e a janela da imagem ficam sem título"));
+        out.warning(file, 0, code::TitleMissing, QStringLiteral("falta Titulo=: a miniatura e a janela da imagem ficam sem título"));
+    return base;
+}
 
-    // Lines outside the blocks.
+// The lines outside the blocks, which carry only the top-level keys.
+void checkLinesOutsideBlocks(const QString& file, const QStringList& lines, const TLinksSource& source, Problems& out)
+{
     std::vector<bool> inBlock(size_t(lines.size()), false);
     for (const TLinkBlockSource& block : source.Blocks) {
         const int last = block.CloseLine >= 0 ? block.CloseLine : int(lines.size()) - 1;
@@ -399,8 +423,7 @@ void checkLegend(const QString& folder, const QString& file, const QStringList& 
             continue;
         if (!line.contains(QLatin1Char('='))) {
             if (!platform::ansi::trim(line).isEmpty())
-                out.warning(file, i + 1, QStringLiteral("linha-ignorada"),
-                            QStringLiteral("linha sem chave fora de um bloco { }: o programa a ignora"));
+                out.warning(file, i + 1, code::IgnoredLine, QStringLiteral("linha sem chave fora de um bloco { }: o programa a ignora"));
             continue;
         }
         bool carried = false;
@@ -409,152 +432,223 @@ void checkLegend(const QString& folder, const QString& file, const QStringList& 
                 carried = true;
                 const int first = platform::keyLine(lines, key);
                 if (first != i)
-                    out.warning(file, i + 1, QStringLiteral("chave-repetida"),
-                                QStringLiteral("%1 repetida: vale a da linha %2").arg(key).arg(first + 1));
+                    out.warning(file, i + 1, code::RepeatedKey, QStringLiteral("%1 repetida: vale a da linha %2").arg(key).arg(first + 1));
             }
         }
         if (!carried)
-            out.warning(file, i + 1, QStringLiteral("chave-ignorada"), ignoredKeyMessage(line, false));
+            out.warning(file, i + 1, code::IgnoredKey, ignoredKeyMessage(line, false));
     }
+}
 
-    // The blocks; what is reported in the loop concerns its legend.
-    const auto fileAsAWhole = qScopeGuard([&out] { out.legend = -1; });
-    for (size_t b = 0; b < source.Blocks.size(); ++b) {
-        out.legend = int(b);
-        const TLinkBlockSource& block = source.Blocks[b];
-        const TLink& link = links->Items[b];
-        const int openLine = block.OpenLine + 1;
-        if (block.CloseLine < 0) {
-            out.error(file, openLine, QStringLiteral("bloco-aberto"),
-                      QStringLiteral("\"{\" sem \"}\" depois: o programa ignora esta legenda"));
-            continue;
-        }
-        const QStringList& blockLines = block.Lines;
-        if (blockLines.isEmpty()) {
-            out.warning(file, openLine, QStringLiteral("bloco-vazio"), QStringLiteral("bloco { } vazio: uma legenda sem texto"));
-            continue;
-        }
-        const auto lineOf = [&](int k) { return block.FirstLine + k + 1; };
+// One closed, non-empty block of a legend file, and where it lies.
+struct BlockCheck {
+    const QString& file;
+    const TLinkBlockSource& block;
+    const TLink& link;
+    Base base;
+    Problems& out;
 
-        QHash<int, int> leaderLines;  // N -> index of its first line in the block
-        for (int k = 0; k < blockLines.size(); ++k) {
-            const QString& line = blockLines[k];
-            if (line.contains(QLatin1Char('{')))
-                out.warning(file, lineOf(k), QStringLiteral("bloco-aberto"),
-                            QStringLiteral("\"{\" dentro de um bloco: falta o \"}\" do bloco anterior"));
-            if (!line.contains(QLatin1Char('='))) {
-                if (!platform::ansi::trim(line).isEmpty() && !line.contains(QLatin1Char('{')))
-                    out.warning(file, lineOf(k), QStringLiteral("linha-ignorada"),
-                                QStringLiteral("linha sem \"=\" dentro de um bloco: o programa a ignora"));
-                continue;
-            }
-            bool carried = false;
-            for (const QString& key : blockKeys()) {
-                if (platform::carriesKey(line, key)) {
-                    carried = true;
-                    const int first = platform::keyLine(blockLines, key);
-                    if (first != k)
-                        out.warning(file, lineOf(k), QStringLiteral("chave-repetida"),
-                                    QStringLiteral("%1 repetida no bloco: vale a da linha %2").arg(key).arg(lineOf(first)));
-                }
-            }
-            if (carried)
-                continue;
-            const int n = leaderLineKey(line);
-            if (n >= 0) {
-                if (leaderLines.contains(n))
-                    out.warning(file, lineOf(k), QStringLiteral("chave-repetida"),
-                                QStringLiteral("Line%1 repetida no bloco: vale a da linha %2").arg(n).arg(lineOf(leaderLines[n])));
-                else
-                    leaderLines.insert(n, k);
-                continue;
-            }
-            bool topLevel = false;
-            for (const QString& key : topLevelKeys())
-                topLevel = topLevel || platform::carriesKey(line, key);
-            if (topLevel)
-                out.warning(file, lineOf(k), QStringLiteral("chave-ignorada"),
-                            QStringLiteral("%1 dentro de um bloco: a chave vale para o arquivo todo, não para a legenda")
-                                .arg(line.left(line.indexOf(QLatin1Char('=')))));
-            else
-                out.warning(file, lineOf(k), QStringLiteral("chave-ignorada"), ignoredKeyMessage(line, true));
-        }
+    const QStringList& lines() const { return block.Lines; }
+    int lineOf(int k) const { return block.FirstLine + k + 1; }
+    int openLine() const { return block.OpenLine + 1; }
+};
 
-        const int textLine = platform::keyLine(blockLines, QStringLiteral("Text"));
-        if (textLine < 0)
-            out.warning(file, openLine, QStringLiteral("sem-texto"), QStringLiteral("legenda sem Text="));
-        else if (link.Text.size() > MaxLegendText)
-            out.warning(file, lineOf(textLine), QStringLiteral("texto-longo"),
-                        QStringLiteral("texto com %1 caracteres: o programa mostra só os primeiros %2")
-                            .arg(link.Text.size())
-                            .arg(MaxLegendText));
+// A key of the file as a whole, or one no legend has, found in a block.
+void reportIgnoredBlockKey(const BlockCheck& b, int k)
+{
+    const QString& line = b.lines()[k];
+    bool topLevel = false;
+    for (const QString& key : topLevelKeys())
+        topLevel = topLevel || platform::carriesKey(line, key);
+    if (topLevel)
+        b.out.warning(b.file, b.lineOf(k), code::IgnoredKey,
+                      QStringLiteral("%1 dentro de um bloco: a chave vale para o arquivo todo, não para a legenda")
+                          .arg(line.left(line.indexOf(QLatin1Char('=')))));
+    else
+        b.out.warning(b.file, b.lineOf(k), code::IgnoredKey, ignoredKeyMessage(line, true));
+}
 
-        const int centerLine = platform::keyLine(blockLines, QStringLiteral("TextCenter"));
-        if (centerLine < 0)
-            out.warning(file, openLine, QStringLiteral("sem-centro"),
-                        QStringLiteral("legenda sem TextCenter=: fica no canto (0,0)"));
-        else
-            checkPoint(file, lineOf(centerLine), QStringLiteral("TextCenter"),
-                       platform::valueOf(blockLines, QStringLiteral("TextCenter")), base, baseValid, -1, out);
-
-        const int countLine = platform::keyLine(blockLines, QStringLiteral("LineCount"));
-        int count = 0;
-        bool countTooLarge = false;
-        if (countLine >= 0) {
-            const QString value = platform::valueOf(blockLines, QStringLiteral("LineCount"));
-            int declared = 0;
-            if (!StrToIntStrict(value, declared)) {
-                out.error(file, lineOf(countLine), QStringLiteral("linecount"),
-                          QStringLiteral("LineCount=%1 não é um número: nenhuma linha de chamada é desenhada").arg(quoted(value)));
-            } else if (declared < 0) {
-                out.error(file, lineOf(countLine), QStringLiteral("linecount"),
-                          QStringLiteral("LineCount=%1 é negativo: nenhuma linha de chamada é desenhada").arg(declared));
-            } else if (declared > MaxLines) {
-                out.error(file, lineOf(countLine), QStringLiteral("linecount"),
-                          QStringLiteral("LineCount=%1 passa de %2: só as %2 primeiras linhas são desenhadas").arg(declared).arg(MaxLines));
-                count = MaxLines;
-                countTooLarge = true;
-            } else {
-                count = declared;
-            }
-        }
-        Q_ASSERT(count == link.LineCount);
-        for (int n = 0; n < count; ++n) {
-            if (!leaderLines.contains(n)) {
-                if (countTooLarge)
-                    continue;  // the count itself is the problem
-                out.error(file, lineOf(countLine), QStringLiteral("linecount"),
-                          QStringLiteral("LineCount=%1, mas falta Line%2: essa linha de chamada vai até o canto (0,0)").arg(count).arg(n));
-                continue;
-            }
-            const int k = leaderLines[n];
-            checkPoint(file, lineOf(k), QStringLiteral("Line%1").arg(n), blockLines[k].mid(blockLines[k].indexOf(QLatin1Char('=')) + 1),
-                       base, baseValid, n, out);
-        }
-        for (auto it = leaderLines.constBegin(); it != leaderLines.constEnd(); ++it) {
-            if (it.key() < count || countTooLarge)
-                continue;
-            out.warning(file, lineOf(it.value()), QStringLiteral("linecount"),
-                        countLine < 0 ? QStringLiteral("Line%1 ignorada: falta LineCount=").arg(it.key())
-                                      : QStringLiteral("Line%1 ignorada: LineCount=%2").arg(it.key()).arg(count));
-        }
-
-        if (!link.LinkTo.isEmpty()) {
-            const int linkLine = lineOf(platform::keyLine(blockLines, QStringLiteral("LinkTo")));
-            const Located target = locate(folder, QStringLiteral("img/") + link.LinkTo + QStringLiteral(".jpg"));
-            if (target.kind == Located::Missing)
-                out.error(file, linkLine, QStringLiteral("linkto"),
-                          QStringLiteral("LinkTo=%1: não há imagem img/%1.jpg").arg(link.LinkTo));
-            else
-                targets.push_back({link.LinkTo, file, linkLine});
+// Line k of a block; a leader line is added to `leaderLines` (N -> k) the
+// first time its N is seen.
+void checkBlockLine(const BlockCheck& b, int k, QHash<int, int>& leaderLines)
+{
+    const QStringList& blockLines = b.lines();
+    const QString& line = blockLines[k];
+    if (line.contains(QLatin1Char('{')))
+        b.out.warning(b.file, b.lineOf(k), code::UnclosedBlock, QStringLiteral("\"{\" dentro de um bloco: falta o \"}\" do bloco anterior"));
+    if (!line.contains(QLatin1Char('='))) {
+        if (!platform::ansi::trim(line).isEmpty() && !line.contains(QLatin1Char('{')))
+            b.out.warning(b.file, b.lineOf(k), code::IgnoredLine, QStringLiteral("linha sem \"=\" dentro de um bloco: o programa a ignora"));
+        return;
+    }
+    bool carried = false;
+    for (const QString& key : blockKeys()) {
+        if (platform::carriesKey(line, key)) {
+            carried = true;
+            const int first = platform::keyLine(blockLines, key);
+            if (first != k)
+                b.out.warning(b.file, b.lineOf(k), code::RepeatedKey,
+                              QStringLiteral("%1 repetida no bloco: vale a da linha %2").arg(key).arg(b.lineOf(first)));
         }
     }
-    out.legend = -1;
+    if (carried)
+        return;
+    const int n = leaderLineKey(line);
+    if (n < 0) {
+        reportIgnoredBlockKey(b, k);
+    } else if (leaderLines.contains(n)) {
+        b.out.warning(b.file, b.lineOf(k), code::RepeatedKey,
+                      QStringLiteral("Line%1 repetida no bloco: vale a da linha %2").arg(n).arg(b.lineOf(leaderLines[n])));
+    } else {
+        leaderLines.insert(n, k);
+    }
+}
+
+// The keys of a block, each once; returns its leader lines, N -> the index
+// of the first line of LineN in the block.
+QHash<int, int> checkBlockKeys(const BlockCheck& b)
+{
+    QHash<int, int> leaderLines;
+    for (int k = 0; k < b.lines().size(); ++k)
+        checkBlockLine(b, k, leaderLines);
+    return leaderLines;
+}
+
+// Text= and TextCenter=.
+void checkBlockTextAndCenter(const BlockCheck& b)
+{
+    const int textLine = platform::keyLine(b.lines(), QStringLiteral("Text"));
+    if (textLine < 0)
+        b.out.warning(b.file, b.openLine(), code::NoText, QStringLiteral("legenda sem Text="));
+    else if (b.link.Text.size() > MaxLegendText)
+        b.out.warning(b.file, b.lineOf(textLine), code::TextTooLong,
+                      QStringLiteral("texto com %1 caracteres: o programa mostra só os primeiros %2")
+                          .arg(b.link.Text.size())
+                          .arg(MaxLegendText));
+
+    const int centerLine = platform::keyLine(b.lines(), QStringLiteral("TextCenter"));
+    if (centerLine < 0)
+        b.out.warning(b.file, b.openLine(), code::NoCenter, QStringLiteral("legenda sem TextCenter=: fica no canto (0,0)"));
+    else
+        checkPoint(b.file, b.lineOf(centerLine), QStringLiteral("TextCenter"),
+                   platform::valueOf(b.lines(), QStringLiteral("TextCenter")), b.base.size, b.base.valid, -1, b.out);
+}
+
+// LineCount= as the parser reads it: the leader lines drawn, and whether the
+// count itself passes MaxLines.
+struct LeaderLineCount {
+    int line = -1;  // of LineCount in the block; -1 when it has none
+    int count = 0;
+    bool tooLarge = false;
+};
+
+LeaderLineCount checkLineCount(const BlockCheck& b)
+{
+    LeaderLineCount found;
+    found.line = platform::keyLine(b.lines(), QStringLiteral("LineCount"));
+    if (found.line < 0)
+        return found;
+    const QString value = platform::valueOf(b.lines(), QStringLiteral("LineCount"));
+    const int at = b.lineOf(found.line);
+    int declared = 0;
+    if (!StrToIntStrict(value, declared)) {
+        b.out.error(b.file, at, code::LineCount,
+                    QStringLiteral("LineCount=%1 não é um número: nenhuma linha de chamada é desenhada").arg(quoted(value)));
+    } else if (declared < 0) {
+        b.out.error(b.file, at, code::LineCount,
+                    QStringLiteral("LineCount=%1 é negativo: nenhuma linha de chamada é desenhada").arg(declared));
+    } else if (declared > MaxLines) {
+        b.out.error(b.file, at, code::LineCount,
+                    QStringLiteral("LineCount=%1 passa de %2: só as %2 primeiras linhas são desenhadas").arg(declared).arg(MaxLines));
+        found.count = MaxLines;
+        found.tooLarge = true;
+    } else {
+        found.count = declared;
+    }
+    return found;
+}
+
+// The leader lines LineCount asks for, and those it leaves out.
+void checkLeaderLines(const BlockCheck& b, const QHash<int, int>& leaderLines)
+{
+    const LeaderLineCount lineCount = checkLineCount(b);
+    const int count = lineCount.count;
+    Q_ASSERT(count == b.link.LineCount);
+    for (int n = 0; n < count; ++n) {
+        if (!leaderLines.contains(n)) {
+            if (lineCount.tooLarge)
+                continue;  // the count itself is the problem
+            b.out.error(b.file, b.lineOf(lineCount.line), code::LineCount,
+                        QStringLiteral("LineCount=%1, mas falta Line%2: essa linha de chamada vai até o canto (0,0)").arg(count).arg(n));
+            continue;
+        }
+        const QString& line = b.lines()[leaderLines[n]];
+        checkPoint(b.file, b.lineOf(leaderLines[n]), QStringLiteral("Line%1").arg(n), line.mid(line.indexOf(QLatin1Char('=')) + 1),
+                   b.base.size, b.base.valid, n, b.out);
+    }
+    for (auto it = leaderLines.constBegin(); it != leaderLines.constEnd(); ++it) {
+        if (it.key() < count || lineCount.tooLarge)
+            continue;
+        b.out.warning(b.file, b.lineOf(it.value()), code::LineCount,
+                      lineCount.line < 0 ? QStringLiteral("Line%1 ignorada: falta LineCount=").arg(it.key())
+                                         : QStringLiteral("Line%1 ignorada: LineCount=%2").arg(it.key()).arg(count));
+    }
+}
+
+// LinkTo= names a picture of the folder; the picture is checked later.
+void checkLinkTo(const QString& folder, const BlockCheck& b, std::vector<LinkTarget>& targets)
+{
+    if (b.link.LinkTo.isEmpty())
+        return;
+    const int linkLine = b.lineOf(platform::keyLine(b.lines(), QStringLiteral("LinkTo")));
+    const Located target = locate(folder, QStringLiteral("img/") + b.link.LinkTo + QStringLiteral(".jpg"));
+    if (target.kind == Located::Missing)
+        b.out.error(b.file, linkLine, code::LinkTo, QStringLiteral("LinkTo=%1: não há imagem img/%1.jpg").arg(b.link.LinkTo));
+    else
+        targets.push_back({b.link.LinkTo, b.file, linkLine});
+}
+
+void checkBlock(const QString& folder, const BlockCheck& b, std::vector<LinkTarget>& targets)
+{
+    if (b.block.CloseLine < 0) {
+        b.out.error(b.file, b.openLine(), code::UnclosedBlock, QStringLiteral("\"{\" sem \"}\" depois: o programa ignora esta legenda"));
+        return;
+    }
+    if (b.lines().isEmpty()) {
+        b.out.warning(b.file, b.openLine(), code::EmptyBlock, QStringLiteral("bloco { } vazio: uma legenda sem texto"));
+        return;
+    }
+    const QHash<int, int> leaderLines = checkBlockKeys(b);
+    checkBlockTextAndCenter(b);
+    checkLeaderLines(b, leaderLines);
+    checkLinkTo(folder, b, targets);
+}
+
+void checkLegend(const QString& folder, const QString& file, const QStringList& lines, std::optional<QSize> pictureSize,
+                 Problems& out, std::vector<LinkTarget>& targets)
+{
+    auto links = std::make_unique<TLinks>();
+    TLinksSource source;
+    ParseLinks(lines, *links, &source);
+
+    const Base base = checkTopLevelKeys(file, lines, *links, pictureSize, out);
+    checkLinesOutsideBlocks(file, lines, source, out);
+
+    // What is reported for a block concerns its legend.
+    {
+        const auto fileAsAWhole = qScopeGuard([&out] { out.legend = -1; });
+        for (size_t b = 0; b < source.Blocks.size(); ++b) {
+            out.legend = int(b);
+            checkBlock(folder, BlockCheck{file, source.Blocks[b], links->Items[b], base, out}, targets);
+        }
+    }
+
+    // What the parser left unread.
     if (source.BeyondLimit)
-        out.error(file, source.UnreadOpenLine + 1, QStringLiteral("legendas-demais"),
+        out.error(file, source.UnreadOpenLine + 1, code::TooManyLegends,
                   QStringLiteral("mais de %1 legendas: o programa ignora esta e as seguintes").arg(MaxLinks));
     else if (source.UnreadOpenLine >= 0)
-        out.error(file, source.UnreadOpenLine + 1, QStringLiteral("bloco-aberto"),
+        out.error(file, source.UnreadOpenLine + 1, code::UnclosedBlock,
                   QStringLiteral("\"{\" sem \"}\" depois: o programa ignora esta legenda"));
 }
 
@@ -589,7 +683,7 @@ std::optional<QSize> checkJpeg(const Located& file, platform::JpegImage& decoder
     if (!bytes)
         return std::nullopt;
     if (bytes->isEmpty()) {
-        out.warning(file.relative, 0, QStringLiteral("jpeg-vazio"),
+        out.warning(file.relative, 0, code::EmptyJpeg,
                     QStringLiteral("arquivo vazio (0 bytes): o programa mostra uma área em branco"));
         return std::nullopt;
     }
@@ -597,36 +691,48 @@ std::optional<QSize> checkJpeg(const Located& file, platform::JpegImage& decoder
         decoder.loadFromMemory(*bytes, QSize(1, 1));
         return decoder.fullSize();
     } catch (const platform::Error& e) {
-        out.error(file.relative, 0, QStringLiteral("jpeg"), QStringLiteral("o JPEG não abre: %1").arg(e.message()));
+        out.error(file.relative, 0, code::BadJpeg, QStringLiteral("o JPEG não abre: %1").arg(e.message()));
     } catch (const std::bad_alloc&) {
-        out.error(file.relative, 0, QStringLiteral("jpeg"), QStringLiteral("o JPEG não abre: memória insuficiente"));
+        out.error(file.relative, 0, code::BadJpeg, QStringLiteral("o JPEG não abre: memória insuficiente"));
     }
     return std::nullopt;
+}
+
+// The legend file beside a picture of `size` (when it opened).
+void checkLegendOfPicture(const QString& folder, const Located& legend, std::optional<QSize> size, PictureResult& result)
+{
+    Problems& out = result.problems;
+    if (legend.kind == Located::Regular && legend.size > kLargestLegendFile) {
+        out.error(legend.relative, 0, code::LegendFileTooLarge,
+                  QStringLiteral("arquivo de legendas com %1 MB: grande demais, não foi verificado").arg(legend.size >> 20));
+        return;
+    }
+    const std::optional<QByteArray> bytes = readLocated(legend, out);
+    if (!bytes)
+        return;
+    checkLegendBytes(folder, legend.relative, *bytes, size, out, result.targets);
 }
 
 void checkPicture(const QString& folder, const PictureJob& job, platform::JpegImage& decoder, PictureResult& result)
 {
     Problems& out = result.problems;
     if (job.name.isEmpty()) {
-        out.error(job.file, job.line, QStringLiteral("nome-vazio"),
+        out.error(job.file, job.line, code::EmptyName,
                   QStringLiteral("linha vazia no meio da lista de imagens: o programa procura uma imagem sem nome"));
         return;
     }
-    const auto missing = [&](const QString& relative) {
-        QString message = QStringLiteral("imagem %1: falta %2").arg(quoted(job.name), relative);
-        if (platform::ansi::trim(job.name) != job.name)
-            message += QStringLiteral(" (o nome tem espaços no começo ou no fim)");
-        out.error(job.file, job.line, QStringLiteral("arquivo-ausente"), message);
-    };
-
     // Missing, or leading out of the folder: either way the name is what to change.
     const auto unusable = [&](const Located& file, const QString& wanted) {
-        if (file.kind == Located::Missing)
-            missing(wanted);
-        else if (file.kind == Located::Outside)
-            out.error(job.file, job.line, QStringLiteral("fora-da-pasta"),
+        if (file.kind == Located::Missing) {
+            QString message = QStringLiteral("imagem %1: falta %2").arg(quoted(job.name), wanted);
+            if (platform::ansi::trim(job.name) != job.name)
+                message += QStringLiteral(" (o nome tem espaços no começo ou no fim)");
+            out.error(job.file, job.line, code::FileMissing, message);
+        } else if (file.kind == Located::Outside) {
+            out.error(job.file, job.line, code::OutsideFolder,
                       QStringLiteral("imagem %1: %2 leva para fora da pasta de conteúdo, e o programa se recusa a abri-la")
                           .arg(quoted(job.name), wanted));
+        }
         return file.kind == Located::Missing || file.kind == Located::Outside;
     };
 
@@ -645,17 +751,8 @@ void checkPicture(const QString& folder, const PictureJob& job, platform::JpegIm
 
     const QString legendName = QStringLiteral("img/") + job.name + QStringLiteral(".txt");
     const Located legend = locate(folder, legendName);
-    if (unusable(legend, legendName))
-        return;
-    if (legend.kind == Located::Regular && legend.size > kLargestLegendFile) {
-        out.error(legend.relative, 0, QStringLiteral("grande-demais"),
-                  QStringLiteral("arquivo de legendas com %1 MB: grande demais, não foi verificado").arg(legend.size >> 20));
-        return;
-    }
-    const std::optional<QByteArray> bytes = readLocated(legend, out);
-    if (!bytes)
-        return;
-    checkLegendBytes(folder, legend.relative, *bytes, size, out, result.targets);
+    if (!unusable(legend, legendName))
+        checkLegendOfPicture(folder, legend, size, result);
 }
 
 // Runs the jobs on every core; each worker keeps one decoder, whose memory
@@ -694,7 +791,7 @@ void checkAmbiguousNames(const QString& folder, const QString& subfolder, Proble
             seen.insert(key, name);
             continue;
         }
-        out.warning(prefix + name, 0, QStringLiteral("nome-ambiguo"),
+        out.warning(prefix + name, 0, code::AmbiguousName,
                     QStringLiteral("%1 e %2 diferem só em maiúsculas e minúsculas: não se sabe qual o programa abre")
                         .arg(quoted(prefix + found.value()), quoted(prefix + name)));
     }
@@ -706,7 +803,7 @@ std::optional<QByteArray> readIndexFile(const QString& folder, const QString& na
 {
     const Located file = locate(folder, name);
     if (file.kind == Located::Missing) {
-        out.error(name, 0, QStringLiteral("arquivo-ausente"), QStringLiteral("arquivo não encontrado"));
+        out.error(name, 0, code::FileMissing, QStringLiteral("arquivo não encontrado"));
         return std::nullopt;
     }
     std::optional<QByteArray> bytes = readLocated(file, out);
@@ -797,7 +894,7 @@ void checkUnreachedSections(SectionIndex& index, bool ignoringCase, const TopicT
             ++next;
         const int line = index.lines->lineAt(open);
         if (next == size || text[next] == '[') {
-            out.warning(index.file, line, QStringLiteral("colchete"),
+            out.warning(index.file, line, code::UnclosedBracket,
                         QStringLiteral("\"[\" sem \"]\": o texto da seção anterior termina aqui"));
             if (next == size)
                 break;
@@ -810,7 +907,7 @@ void checkUnreachedSections(SectionIndex& index, bool ignoringCase, const TopicT
             if (const TopicEntry* topic = ignoringCase ? nullptr : titles.sameIgnoringCase(title))
                 message += QStringLiteral(" (o tópico %1 difere só em maiúsculas e minúsculas, e aqui elas contam)")
                                .arg(quoted(topic->title));
-            out.warning(index.file, line, QStringLiteral("secao-sem-topico"), message);
+            out.warning(index.file, line, code::SectionWithoutTopic, message);
         }
         open = text.indexOf('[', next + 1);
     }
@@ -881,6 +978,283 @@ int lineOfBound(const SectionIndex& index, qsizetype bodyStart, const QString& b
     return index.lines->lineAt(bodyStart) + int(lines);
 }
 
+// ---- The whole folder ------------------------------------------------------------
+
+// One run over a content folder: the index files, the topics, their texts,
+// then their pictures and those the legends link to.
+class FolderCheck {
+public:
+    FolderCheck(const QString& folder, const Options& options)
+        : folder_(folder)
+        , imageFolder_(folder + QStringLiteral("/img"))
+        , options_(options)
+    {
+    }
+    Report run();
+
+private:
+    void readTopicList();
+    void checkTopics();
+    void checkTitle(const TopicEntry& topic, int line);
+    QStringList collectPictures(const TopicEntry& topic);
+    void checkHasContent(const TopicEntry& topic, int line, const QStringList& names);
+    bool namesANode(const QString& target) const;
+    void checkTexts();
+    void checkText(platform::TextDocument& document, const TopicEntry& topic, qsizetype start);
+    void checkLinks(qsizetype start, const QString& body, const QStringList& hrefs);
+    void checkTextImages(qsizetype start, const QString& body, const QStringList& images);
+    int checkAllPictures();
+
+    const QString folder_;
+    const QString imageFolder_;
+    const Options options_;
+    Problems out_;
+    std::vector<TopicEntry> topics_;
+    SectionIndex texts_{kTexts, {}, {}, {}};
+    SectionIndex images_{kImageIndex, {}, {}, {}};
+    // The tree's nodes for GOTO://: the titles, and the two sub-items' texts
+    // once a topic has them.
+    TopicTitles titles_{topics_};
+    bool anySubItems_ = false;
+    std::vector<PictureJob> jobs_;
+    QSet<QString> jobNames_;  // case-folded
+    bool listsFolder_ = false;
+    std::vector<std::pair<const TopicEntry*, qsizetype>> textBodies_;
+};
+
+Report FolderCheck::run()
+{
+    // Index files.
+    readTopicList();
+    loadSections(texts_, readIndexFile(folder_, kTexts, out_));
+    loadSections(images_, readIndexFile(folder_, kImageIndex, out_));
+
+    checkTopics();
+    checkUnreachedSections(texts_, false, titles_, out_);
+    checkUnreachedSections(images_, true, titles_, out_);
+    checkTexts();
+    Report report;
+    report.topics = int(topics_.size());
+    report.pictures = checkAllPictures();
+    for (const QString& subfolder : {QString(), QStringLiteral("img"), QStringLiteral("prev")})
+        checkAmbiguousNames(folder_, subfolder, out_);
+
+    report.problems = std::move(out_.list);
+    report.omitted = std::move(out_.omitted);
+    std::stable_sort(report.problems.begin(), report.problems.end(), [](const Problem& a, const Problem& b) {
+        if (a.file != b.file)
+            return a.file < b.file;
+        return a.line < b.line;
+    });
+    return report;
+}
+
+void FolderCheck::readTopicList()
+{
+    std::optional<QByteArray> bytes = readIndexFile(folder_, kTopicList, out_);
+    if (!bytes)
+        return;
+    // The viewer's tree takes the first kTopicLimit topics only.
+    const bool tooMany = CutAfterTopics(*bytes, kTopicLimit);
+    topics_ = TopicListReader(*bytes).next(size_t(-1));
+    if (tooMany) {
+        const QString limit = QLocale(QLocale::Portuguese, QLocale::Brazil).toString(kTopicLimit);
+        out_.error(kTopicList, topics_.back().line + 1, code::TooManyTopics,
+                   QStringLiteral("mais de %1 tópicos: os que vêm depois deste não aparecem na árvore").arg(limit));
+    }
+}
+
+// Topics: their titles, sections and pictures.
+void FolderCheck::checkTopics()
+{
+    for (const TopicEntry& topic : topics_) {
+        const int line = topic.line + 1;
+        checkTitle(topic, line);
+        const QStringList names = collectPictures(topic);
+        anySubItems_ = anySubItems_ || HasSubItems(topic, names);
+        checkHasContent(topic, line, names);
+    }
+}
+
+void FolderCheck::checkTitle(const TopicEntry& topic, int line)
+{
+    if (const TopicEntry* same = titles_.sameTitle(topic.title)) {
+        out_.error(kTopicList, line, code::DuplicateTopic,
+                   QStringLiteral("tópico repetido: %1 já está na linha %2; os dois mostram o mesmo conteúdo")
+                       .arg(quoted(topic.title))
+                       .arg(same->line + 1));
+    } else {
+        if (const TopicEntry* similar = titles_.sameIgnoringCase(topic.title))
+            out_.warning(kTopicList, line, code::DuplicateTopic,
+                         QStringLiteral("%1 difere do tópico da linha %2 só em maiúsculas e minúsculas: as imagens e os links GOTO:// não os distinguem")
+                             .arg(quoted(topic.title))
+                             .arg(similar->line + 1));
+        titles_.add(topic);
+    }
+    if (topic.title.contains(QLatin1Char('[')) || topic.title.contains(QLatin1Char(']')))
+        out_.error(kTopicList, line, code::BracketInTitle,
+                   QStringLiteral("o título tem \"[\" ou \"]\": suas seções não podem ser encontradas com certeza"));
+}
+
+// The topic's pictures, as the tree's building looks them up; each picture
+// not seen before becomes a job.
+QStringList FolderCheck::collectPictures(const TopicEntry& topic)
+{
+    QStringList names;
+    const qsizetype imagesStart = images_.sections.bodyStart(topic.title, true);
+    if (imagesStart < 0)
+        return names;
+    images_.reached.push_back(imagesStart);
+    const QString body = images_.sections.bodyIgnoringCase(topic.title);
+    const QString trimmed = platform::ansi::trim(body);
+    if (trimmed.isEmpty())
+        return names;
+    qsizetype first = 0;
+    while (first < body.size() && body[first].unicode() <= 32)
+        ++first;
+    const int firstLine = images_.lines->lineAt(imagesStart + first);
+    try {
+        names = PictureNamesOfBody(body, imageFolder_);
+    } catch (const platform::Error&) {
+        out_.error(kImageIndex, firstLine, code::UnreadableImageFolder,
+                   QStringLiteral("\"*\" lista a pasta img, que não existe ou não pode ser lida"));
+    }
+    const bool all = trimmed == QLatin1String("*");
+    listsFolder_ = listsFolder_ || all;
+    for (int k = 0; k < names.size(); ++k) {
+        // The names find their files ignoring case, so "Rio" and "rio" are one picture.
+        const QString key = names[k].toCaseFolded();
+        if (jobNames_.contains(key))
+            continue;
+        jobNames_.insert(key);
+        jobs_.push_back({names[k], kImageIndex, all ? firstLine : firstLine + k, true});
+    }
+    return names;
+}
+
+// The text, which a topic shows unless it opens as a gallery.
+void FolderCheck::checkHasContent(const TopicEntry& topic, int line, const QStringList& names)
+{
+    const qsizetype textStart = texts_.sections.bodyStart(topic.title, false);
+    const bool hasText = textStart >= 0 && !platform::ansi::trim(texts_.sections.body(topic.title)).isEmpty();
+    if (textStart >= 0) {
+        texts_.reached.push_back(textStart);
+        textBodies_.emplace_back(&topic, textStart);
+    }
+    if (!hasText && names.isEmpty())
+        out_.error(kTopicList, line, code::EmptyTopic,
+                   QStringLiteral("o tópico %1 não tem texto em textos.txt nem imagens em imagens.txt: mostra uma página vazia")
+                       .arg(quoted(topic.title)));
+    else if (!hasText && HasSubItems(topic, names))
+        out_.warning(kTopicList, line, code::NoText,
+                     QStringLiteral("o tópico %1 tem imagens mas não tem texto: \"%2\" mostra uma página vazia")
+                         .arg(quoted(topic.title), kTextoExplicativo));
+}
+
+// Whether a GOTO:// target names a node, as NodeTextMatcher compares them.
+bool FolderCheck::namesANode(const QString& target) const
+{
+    return titles_.sameIgnoringCase(target)
+           || (anySubItems_ && (NodeTextMatcher(target).matches(kTextoExplicativo)
+                                || NodeTextMatcher(target).matches(kImagensDeReferencia)));
+}
+
+// Links and images in the texts.
+void FolderCheck::checkTexts()
+{
+    // Topics of one title share a text, which is checked once.
+    std::vector<bool> textsDone(size_t(texts_.sections.joinedBytes().size()) + 1);
+    platform::TextDocument document;
+    document.setDefaultFont(platform::textFont());
+    // Relative names are looked up in "img", as the viewer does once a topic lists "*".
+    document.setContentFolder(folder_, imageFolder_);
+    for (const auto& [topic, start] : textBodies_) {
+        if (textsDone[size_t(start)])
+            continue;
+        textsDone[size_t(start)] = true;
+        checkText(document, *topic, start);
+    }
+}
+
+void FolderCheck::checkText(platform::TextDocument& document, const TopicEntry& topic, qsizetype start)
+{
+    const QString body = texts_.sections.body(topic.title);
+    const TopicText links = readText(document, body);
+    if (!links.refusal.isEmpty()) {
+        out_.error(kTexts, lineInBody(texts_, start, body, QString()), code::TextRefused,
+                   QStringLiteral("o programa não mostra o texto de %1: %2").arg(quoted(topic.title), links.refusal));
+        return;
+    }
+    for (const platform::TextBound& bound : links.loaded.bounds)
+        out_.warning(kTexts, lineOfBound(texts_, start, body, links.loaded, bound), bound.code, bound.message);
+    checkLinks(start, body, links.hrefs);
+    checkTextImages(start, body, links.images);
+}
+
+void FolderCheck::checkLinks(qsizetype start, const QString& body, const QStringList& hrefs)
+{
+    for (const QString& href : hrefs) {
+        const int line = lineInBody(texts_, start, body, href);
+        if (const std::optional<QString> target = GotoTarget(href)) {
+            if (!namesANode(*target))
+                out_.error(kTexts, line, code::GotoWithoutTarget,
+                           QStringLiteral("link %1: nenhum tópico se chama %2").arg(quoted(href), quoted(*target)));
+        } else if (!platform::shell::outsideAddressUrl(href).isValid()) {
+            out_.error(kTexts, line, code::LinkRefused,
+                       QStringLiteral("link %1: o programa só abre GOTO://, http, https, ftp e mailto").arg(quoted(href)));
+        }
+    }
+}
+
+void FolderCheck::checkTextImages(qsizetype start, const QString& body, const QStringList& images)
+{
+    for (const QString& source : images) {
+        const int line = lineInBody(texts_, start, body, source);
+        const QString file = platform::imageReferenceFile(QUrl(source), imageFolder_);
+        if (file.isEmpty()) {
+            out_.warning(kTexts, line, code::ExternalImage,
+                         QStringLiteral("imagem %1: o programa não busca imagens na Internet").arg(quoted(source)));
+            continue;
+        }
+        if (QFileInfo::exists(file) && !platform::liesInsideFolder(folder_, file)) {
+            out_.error(kTexts, line, code::ImageOutsideFolder,
+                       QStringLiteral("imagem %1 fica fora da pasta de conteúdo: o programa não a mostra").arg(quoted(source)));
+        } else if (!QFileInfo(file).isFile()) {
+            out_.error(kTexts, line, code::ImageMissing,
+                       QStringLiteral("imagem %1 não encontrada (procurada a partir da pasta img)").arg(quoted(source)));
+        } else if (!listsFolder_ && QUrl(source).isRelative()) {
+            out_.warning(kTexts, line, code::RelativeImage,
+                         QStringLiteral("imagem %1: só é achada a partir da pasta img quando algum tópico lista \"*\" em imagens.txt")
+                             .arg(quoted(source)));
+        }
+    }
+}
+
+// Pictures, their thumbnails and legends; then, round by round, the pictures
+// only legends link to. Returns how many pictures were checked.
+int FolderCheck::checkAllPictures()
+{
+    int pictures = 0;
+    std::vector<PictureJob> round = jobs_;
+    while (!round.empty()) {
+        std::vector<PictureResult> results = checkPictures(folder_, round, options_.threads);
+        pictures += int(std::count_if(round.begin(), round.end(), [](const PictureJob& j) { return !j.name.isEmpty(); }));
+        std::vector<PictureJob> linked;
+        for (PictureResult& result : results) {
+            out_.addAll(result.problems);
+            for (const LinkTarget& target : result.targets) {
+                const QString key = target.name.toCaseFolded();
+                if (jobNames_.contains(key))
+                    continue;
+                jobNames_.insert(key);
+                linked.push_back({target.name, target.file, target.line, false});
+            }
+        }
+        round = std::move(linked);
+    }
+    return pictures;
+}
+
 }  // namespace
 
 std::vector<Problem> checkLegendFile(const QString& folder, const QString& file, const QByteArray& bytes,
@@ -911,203 +1285,15 @@ int Report::warnings() const
 
 Report checkFolder(const QString& folderPath, const Options& options)
 {
-    Report report;
     const QFileInfo folderInfo(folderPath);
     if (!folderInfo.isDir() || !QDir(folderPath).isReadable()) {
+        Report report;
         report.folderUnreadable = true;
-        report.problems.push_back({folderPath, 0, Severity::Error, QStringLiteral("pasta"),
+        report.problems.push_back({folderPath, 0, Severity::Error, code::FolderUnreadable,
                                    QStringLiteral("a pasta não existe ou não pode ser lida")});
         return report;
     }
-    const QString folder = folderInfo.absoluteFilePath();
-    Problems out;
-
-    // Index files.
-    std::vector<TopicEntry> topics;
-    if (std::optional<QByteArray> bytes = readIndexFile(folder, kTopicList, out)) {
-        // The viewer's tree takes the first kTopicLimit topics only.
-        const bool tooMany = CutAfterTopics(*bytes, kTopicLimit);
-        topics = TopicListReader(*bytes).next(size_t(-1));
-        if (tooMany) {
-            const QString limit = QLocale(QLocale::Portuguese, QLocale::Brazil).toString(kTopicLimit);
-            out.error(kTopicList, topics.back().line + 1, QStringLiteral("topicos-demais"),
-                      QStringLiteral("mais de %1 tópicos: os que vêm depois deste não aparecem na árvore").arg(limit));
-        }
-    }
-    SectionIndex texts{kTexts, {}, {}, {}};
-    loadSections(texts, readIndexFile(folder, kTexts, out));
-    SectionIndex images{kImageIndex, {}, {}, {}};
-    loadSections(images, readIndexFile(folder, kImageIndex, out));
-    report.topics = int(topics.size());
-
-    // Topics: their sections and pictures, and the tree's nodes for GOTO://
-    // (the titles, and the two sub-items' texts once a topic has them).
-    const QString imageFolder = folder + QStringLiteral("/img");
-    bool anySubItems = false;
-    std::vector<PictureJob> jobs;
-    QSet<QString> jobNames;
-    bool listsFolder = false;
-    TopicTitles titles(topics);
-    std::vector<std::pair<const TopicEntry*, qsizetype>> textBodies;
-    for (const TopicEntry& topic : topics) {
-        const int line = topic.line + 1;
-        if (const TopicEntry* same = titles.sameTitle(topic.title)) {
-            out.error(kTopicList, line, QStringLiteral("topico-duplicado"),
-                      QStringLiteral("tópico repetido: %1 já está na linha %2; os dois mostram o mesmo conteúdo")
-                          .arg(quoted(topic.title))
-                          .arg(same->line + 1));
-        } else {
-            if (const TopicEntry* similar = titles.sameIgnoringCase(topic.title))
-                out.warning(kTopicList, line, QStringLiteral("topico-duplicado"),
-                            QStringLiteral("%1 difere do tópico da linha %2 só em maiúsculas e minúsculas: as imagens e os links GOTO:// não os distinguem")
-                                .arg(quoted(topic.title))
-                                .arg(similar->line + 1));
-            titles.add(topic);
-        }
-        if (topic.title.contains(QLatin1Char('[')) || topic.title.contains(QLatin1Char(']')))
-            out.error(kTopicList, line, QStringLiteral("titulo-com-colchete"),
-                      QStringLiteral("o título tem \"[\" ou \"]\": suas seções não podem ser encontradas com certeza"));
-
-        // Pictures, as the tree's building looks them up.
-        QStringList names;
-        const qsizetype imagesStart = images.sections.bodyStart(topic.title, true);
-        if (imagesStart >= 0) {
-            images.reached.push_back(imagesStart);
-            const QString body = images.sections.bodyIgnoringCase(topic.title);
-            const QString trimmed = platform::ansi::trim(body);
-            qsizetype first = 0;
-            while (first < body.size() && body[first].unicode() <= 32)
-                ++first;
-            const int firstLine = images.lines->lineAt(imagesStart + first);
-            if (!trimmed.isEmpty()) {
-                try {
-                    names = PictureNamesOfBody(body, imageFolder);
-                } catch (const platform::Error&) {
-                    out.error(kImageIndex, firstLine, QStringLiteral("pasta-img"),
-                              QStringLiteral("\"*\" lista a pasta img, que não existe ou não pode ser lida"));
-                }
-                const bool all = trimmed == QLatin1String("*");
-                listsFolder = listsFolder || all;
-                for (int k = 0; k < names.size(); ++k) {
-                    // The names find their files ignoring case, so "Rio" and "rio" are one picture.
-                    const QString key = names[k].toCaseFolded();
-                    if (jobNames.contains(key))
-                        continue;
-                    jobNames.insert(key);
-                    jobs.push_back({names[k], kImageIndex, all ? firstLine : firstLine + k, true});
-                }
-            }
-        }
-        anySubItems = anySubItems || HasSubItems(topic, names);
-
-        // The text, which a topic shows unless it opens as a gallery.
-        const qsizetype textStart = texts.sections.bodyStart(topic.title, false);
-        const bool hasText = textStart >= 0 && !platform::ansi::trim(texts.sections.body(topic.title)).isEmpty();
-        if (textStart >= 0) {
-            texts.reached.push_back(textStart);
-            textBodies.emplace_back(&topic, textStart);
-        }
-        if (!hasText && names.isEmpty())
-            out.error(kTopicList, line, QStringLiteral("topico-vazio"),
-                      QStringLiteral("o tópico %1 não tem texto em textos.txt nem imagens em imagens.txt: mostra uma página vazia")
-                          .arg(quoted(topic.title)));
-        else if (!hasText && HasSubItems(topic, names))
-            out.warning(kTopicList, line, QStringLiteral("sem-texto"),
-                        QStringLiteral("o tópico %1 tem imagens mas não tem texto: \"%2\" mostra uma página vazia")
-                            .arg(quoted(topic.title), kTextoExplicativo));
-    }
-    checkUnreachedSections(texts, false, titles, out);
-    checkUnreachedSections(images, true, titles, out);
-    // Whether a GOTO:// target names a node, as NodeTextMatcher compares them.
-    const auto namesANode = [&](const QString& target) {
-        return titles.sameIgnoringCase(target)
-               || (anySubItems && (NodeTextMatcher(target).matches(kTextoExplicativo)
-                                   || NodeTextMatcher(target).matches(kImagensDeReferencia)));
-    };
-
-    // Links and images in the texts.
-    // Topics of one title share a text, which is checked once.
-    std::vector<bool> textsDone(size_t(texts.sections.joinedBytes().size()) + 1);
-    platform::TextDocument document;
-    document.setDefaultFont(platform::textFont());
-    // Relative names are looked up in "img", as the viewer does once a topic lists "*".
-    document.setContentFolder(folder, imageFolder);
-    for (const auto& [topic, start] : textBodies) {
-        if (textsDone[size_t(start)])
-            continue;
-        textsDone[size_t(start)] = true;
-        const QString body = texts.sections.body(topic->title);
-        const TopicText links = readText(document, body);
-        if (!links.refusal.isEmpty()) {
-            out.error(kTexts, lineInBody(texts, start, body, QString()), QStringLiteral("texto-recusado"),
-                      QStringLiteral("o programa não mostra o texto de %1: %2").arg(quoted(topic->title), links.refusal));
-            continue;
-        }
-        for (const platform::TextBound& bound : links.loaded.bounds)
-            out.warning(kTexts, lineOfBound(texts, start, body, links.loaded, bound), bound.code, bound.message);
-        for (const QString& href : links.hrefs) {
-            const int line = lineInBody(texts, start, body, href);
-            if (const std::optional<QString> target = GotoTarget(href)) {
-                if (!namesANode(*target))
-                    out.error(kTexts, line, QStringLiteral("goto-sem-destino"),
-                              QStringLiteral("link %1: nenhum tópico se chama %2").arg(quoted(href), quoted(*target)));
-            } else if (!platform::shell::outsideAddressUrl(href).isValid()) {
-                out.error(kTexts, line, QStringLiteral("link-recusado"),
-                          QStringLiteral("link %1: o programa só abre GOTO://, http, https, ftp e mailto").arg(quoted(href)));
-            }
-        }
-        for (const QString& source : links.images) {
-            const int line = lineInBody(texts, start, body, source);
-            const QString file = platform::imageReferenceFile(QUrl(source), imageFolder);
-            if (file.isEmpty()) {
-                out.warning(kTexts, line, QStringLiteral("imagem-externa"),
-                            QStringLiteral("imagem %1: o programa não busca imagens na Internet").arg(quoted(source)));
-                continue;
-            }
-            if (QFileInfo::exists(file) && !platform::liesInsideFolder(folder, file)) {
-                out.error(kTexts, line, QStringLiteral("imagem-fora-da-pasta"),
-                          QStringLiteral("imagem %1 fica fora da pasta de conteúdo: o programa não a mostra").arg(quoted(source)));
-            } else if (!QFileInfo(file).isFile()) {
-                out.error(kTexts, line, QStringLiteral("imagem-ausente"),
-                          QStringLiteral("imagem %1 não encontrada (procurada a partir da pasta img)").arg(quoted(source)));
-            } else if (!listsFolder && QUrl(source).isRelative()) {
-                out.warning(kTexts, line, QStringLiteral("imagem-relativa"),
-                            QStringLiteral("imagem %1: só é achada a partir da pasta img quando algum tópico lista \"*\" em imagens.txt")
-                                .arg(quoted(source)));
-            }
-        }
-    }
-
-    // Pictures, their thumbnails and legends; then the pictures only legends link to.
-    std::vector<PictureJob> round = jobs;
-    while (!round.empty()) {
-        std::vector<PictureResult> results = checkPictures(folder, round, options.threads);
-        report.pictures += int(std::count_if(round.begin(), round.end(), [](const PictureJob& j) { return !j.name.isEmpty(); }));
-        std::vector<PictureJob> linked;
-        for (PictureResult& result : results) {
-            out.addAll(result.problems);
-            for (const LinkTarget& target : result.targets) {
-                const QString key = target.name.toCaseFolded();
-                if (jobNames.contains(key))
-                    continue;
-                jobNames.insert(key);
-                linked.push_back({target.name, target.file, target.line, false});
-            }
-        }
-        round = std::move(linked);
-    }
-
-    for (const QString& subfolder : {QString(), QStringLiteral("img"), QStringLiteral("prev")})
-        checkAmbiguousNames(folder, subfolder, out);
-
-    report.problems = std::move(out.list);
-    report.omitted = std::move(out.omitted);
-    std::stable_sort(report.problems.begin(), report.problems.end(), [](const Problem& a, const Problem& b) {
-        if (a.file != b.file)
-            return a.file < b.file;
-        return a.line < b.line;
-    });
-    return report;
+    return FolderCheck(folderInfo.absoluteFilePath(), options).run();
 }
 
 QString summaryLine(const Report& report)
