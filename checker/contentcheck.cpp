@@ -10,6 +10,7 @@
 #include "paths.h"
 #include "problemcodes.h"
 #include "shell.h"
+#include "startup.h"
 #include "textdocument.h"
 #include "textfile.h"
 
@@ -1294,6 +1295,37 @@ Report checkFolder(const QString& folderPath, const Options& options)
         return report;
     }
     return FolderCheck(folderInfo.absoluteFilePath(), options).run();
+}
+
+QString contentFolderOf(const QString& given)
+{
+    QString root;
+    try {
+        root = ContentRootOfFolder(given);
+    } catch (const ContentFolderError&) {
+        return given;
+    }
+    const QString written = QDir::cleanPath(given);
+    QString absolute = QDir::cleanPath(QFileInfo(given).absoluteFilePath());
+    if (!absolute.endsWith(QLatin1Char('/')))
+        absolute += QLatin1Char('/');
+    if (root != absolute)
+        return written;  // the "dados" folder itself
+    // As the name is on disk, which may differ in case.
+    const QString dados = QFileInfo(platform::resolvePath(root + QStringLiteral("dados"))).fileName();
+    return written == QLatin1String(".") ? dados : written + QLatin1Char('/') + dados;
+}
+
+void nameFilesFrom(Report& report, const QString& folder)
+{
+    const QString written = QDir::cleanPath(folder);
+    if (report.folderUnreadable || written == QLatin1String("."))
+        return;
+    const QString prefix = written.endsWith(QLatin1Char('/')) ? written : written + QLatin1Char('/');
+    for (Problem& problem : report.problems)
+        problem.file.prepend(prefix);
+    for (Omitted& omitted : report.omitted)
+        omitted.file.prepend(prefix);
 }
 
 QString summaryLine(const Report& report)

@@ -53,6 +53,20 @@ struct Options {
 // Checks the content folder (the one holding "topicos.txt").
 Report checkFolder(const QString& folder, const Options& options = {});
 
+// The content folder to check for a folder named on the command line, as the
+// user wrote it: the "dados" folder itself, or the one the folder holds, as
+// the viewer takes either. Any other folder is returned as given, for
+// checkFolder to check or report.
+//   "broken" holding dados/ -> "broken/dados"    "broken/dados/" -> "broken/dados"
+//   "." holding Dados/ -> "Dados"                "meu" without dados/ -> "meu"
+QString contentFolderOf(const QString& given);
+
+// Names every file of the report from `folder` as the user wrote it, so that
+// an editor started where the checker ran opens each one:
+//   "broken/dados" + "imagens.txt" -> "broken/dados/imagens.txt"
+// A report on an unreadable folder already names the folder.
+void nameFilesFrom(Report& report, const QString& folder);
+
 // The legend-file rules alone, on one legend file's bytes as they lie on
 // disk: the encoding, the keys and blocks, the points against BaseRes (and
 // BaseRes against the picture's pixel size, when given), and whether each

@@ -1,11 +1,12 @@
 // vestro-verificar: checks a content folder for authors, with no window.
 //
-//   vestro-verificar [PASTA]          the "dados" beside the program by default
+//   vestro-verificar [PASTA]          the content the viewer would open by default
 //   vestro-verificar --json [PASTA]
 //   vestro-verificar --help | --version
 
 #include "contentcheck.h"
 #include "paths.h"
+#include "startup.h"
 
 #include <QGuiApplication>
 #include <QStringList>
@@ -18,10 +19,12 @@ const char kUsage[] =
     "Uso: vestro-verificar [--json] [PASTA]\n"
     "     vestro-verificar --help | --version\n"
     "\n"
-    "Verifica uma pasta de conteúdo do Tessaly (por padrão, a pasta \"dados\" ao\n"
-    "lado do programa) com as mesmas regras do programa e lista todos os problemas,\n"
-    "um por linha, como \"arquivo:linha: erro: mensagem\" ou \"arquivo:linha: aviso:\n"
-    "mensagem\", ordenados por arquivo e linha, e um resumo no fim.\n"
+    "Verifica uma pasta de conteúdo do Tessaly (a pasta \"dados\" ou a pasta que a\n"
+    "contém; por padrão, o conteúdo que o vestro abriria) com as mesmas regras do\n"
+    "programa e lista todos os problemas, um por linha, como \"arquivo:linha: erro:\n"
+    "mensagem\" ou \"arquivo:linha: aviso: mensagem\", ordenados por arquivo e linha,\n"
+    "e um resumo no fim. Os arquivos são nomeados a partir da PASTA como foi escrita,\n"
+    "para que um editor aberto na mesma pasta de trabalho os encontre.\n"
     "\n"
     "  --json     a mesma lista em JSON (file, line, severity, code, message)\n"
     "  --help     mostra esta ajuda\n"
@@ -62,7 +65,7 @@ int main(int argc, char** argv)
             return 0;
         }
         if (arg == QLatin1String("--version")) {
-            print(stdout, "vestro-verificar (Tessaly) 1.0\n");
+            print(stdout, VersionText().toUtf8());
             return 0;
         }
         if (arg == QLatin1String("--json")) {
@@ -74,10 +77,12 @@ int main(int argc, char** argv)
             folder = arg;
         }
     }
-    if (folder.isEmpty())
-        folder = platform::executableFolder() + QStringLiteral("dados");
+    // The content the viewer would open, or the folder given as the viewer takes it.
+    folder = folder.isEmpty() ? platform::resolvePath(DefaultContentRoot() + QStringLiteral("dados"))
+                              : contentcheck::contentFolderOf(folder);
 
-    const contentcheck::Report report = contentcheck::checkFolder(folder);
+    contentcheck::Report report = contentcheck::checkFolder(folder);
+    contentcheck::nameFilesFrom(report, folder);
     print(stdout, json ? contentcheck::formatJson(report) : contentcheck::formatText(report).toUtf8());
     return contentcheck::exitStatus(report);
 }

@@ -34,6 +34,11 @@ void SetApplicationIdentity()
     QGuiApplication::setDesktopFileName(QStringLiteral("org.tessaly.Tessaly"));
 }
 
+QString VersionText()
+{
+    return AppTitle + QLatin1Char(' ') + QStringLiteral(TESSALY_VERSION) + QLatin1Char('\n');
+}
+
 CommandLine::CommandLine()
 {
     parser_.setApplicationDescription(
@@ -93,8 +98,7 @@ QString CommandLine::helpText() const
 
 QString CommandLine::versionText() const
 {
-    return QCoreApplication::applicationName() + QLatin1Char(' ') + QCoreApplication::applicationVersion()
-        + QLatin1Char('\n');
+    return VersionText();
 }
 
 QString ContentRootOfFolder(const QString& folder)
@@ -134,4 +138,9 @@ QStringList ContentRootCandidates(const QString& executableFolder, const QString
         candidates << withSlash(QDir::cleanPath(bin.absoluteFilePath(QStringLiteral("../share/tessaly"))));
     candidates.removeDuplicates();
     return candidates;
+}
+
+QString DefaultContentRoot()
+{
+    return FirstContentRoot(ContentRootCandidates(platform::executableFolder(), platform::dataFolders()));
 }

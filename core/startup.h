@@ -17,6 +17,10 @@
 // sees them (window managers, Wayland compositors, --version).
 void SetApplicationIdentity();
 
+// What --version prints, the same for every program of the project: the
+// project's name and version, "Tessaly 1.0.0\n".
+QString VersionText();
+
 class CommandLine {
 public:
     CommandLine();
@@ -66,3 +70,7 @@ QString FirstContentRoot(const QStringList& candidates);
 // then "share/tessaly/" beside the executable's "bin" folder (an installation
 // under a prefix that is not among the data folders).
 QStringList ContentRootCandidates(const QString& executableFolder, const QStringList& dataFolders);
+
+// The content root a program uses when it is given no folder: the first of
+// the candidates for the running executable and the system's data folders.
+QString DefaultContentRoot();

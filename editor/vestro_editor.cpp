@@ -51,8 +51,7 @@ int main(int argc, char** argv)
         QCoreApplication app(argc, argv);
         setIdentity();
         platform::installPortugueseTranslations();
-        print(stdout, commandLine.helpAsked() ? commandLine.helpText()
-                                              : QStringLiteral("Tessaly %1\n").arg(QStringLiteral(TESSALY_VERSION)));
+        print(stdout, commandLine.helpAsked() ? commandLine.helpText() : VersionText());
         return 0;
     }
     if (const QString reason = platform::missingDisplayMessage(argc, argv); !reason.isEmpty()) {
@@ -71,7 +70,7 @@ int main(int argc, char** argv)
     editor::EditorStart start;
     try {
         start = commandLine.argument().isEmpty()
-            ? editor::EditorStart{FirstContentRoot(ContentRootCandidates(platform::executableFolder(), platform::dataFolders())), QString()}
+            ? editor::EditorStart{DefaultContentRoot(), QString()}
             : editor::EditorStartOf(commandLine.argument());
     } catch (const ContentFolderError& error) {
         print(stderr, QStringLiteral("vestro-editor: ") + QString::fromStdString(error.what()) + QLatin1Char('\n'));

@@ -65,9 +65,7 @@ int main(int argc, char** argv)
         return 2;
     }
     try {
-        AppPath = commandLine.folder().isEmpty()
-            ? FirstContentRoot(ContentRootCandidates(platform::executableFolder(), platform::dataFolders()))
-            : ContentRootOfFolder(commandLine.folder());
+        AppPath = commandLine.folder().isEmpty() ? DefaultContentRoot() : ContentRootOfFolder(commandLine.folder());
     } catch (const ContentFolderError& error) {
         print(stderr, QStringLiteral("vestro: ") + QString::fromStdString(error.what()) + QLatin1Char('\n'));
         return 2;

@@ -4,6 +4,7 @@
 
 #include "contentcheck.h"
 #include "jpeg.h"
+#include "startup.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -13,9 +14,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <iterator>
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -135,6 +139,8 @@ public:
     }
 
     QString folder() const { return dir_.path() + QStringLiteral("/dados"); }
+    // The folder that holds "dados".
+    QString root() const { return dir_.path(); }
     QString path(const QString& below) const { return folder() + QLatin1Char('/') + below; }
     void write(const QString& below, const QStringList& lines) { writeFile(path(below), windowsText(lines)); }
     void topics(const QStringList& lines) { write(QStringLiteral("topicos.txt"), lines); }
@@ -401,6 +407,46 @@ TEST(ContentChecker, manyProblemsOfOneKind_areCountedPastTheFirstThousand)
     EXPECT_EQ(json.value(QStringLiteral("errors")).toInt(), 2500);
 }
 
+// The folder named on the command line is taken as the viewer takes it, and
+// kept as it was written so that the report names files the user can open.
+TEST(ContentChecker, aFolderGivenIsTheContentOrTheFolderHoldingIt)
+{
+    QTemporaryDir dir;
+    const QString base = dir.path();
+    QDir(base).mkpath(QStringLiteral("guia/dados"));
+    QDir(base).mkpath(QStringLiteral("maiusculas/Dados"));
+    QDir(base).mkpath(QStringLiteral("meu"));
+    const struct {
+        QString given;
+        QString expected;
+    } cases[] = {
+        {base + QStringLiteral("/guia"), base + QStringLiteral("/guia/dados")},
+        {base + QStringLiteral("/guia/"), base + QStringLiteral("/guia/dados")},
+        {base + QStringLiteral("/guia/dados/"), base + QStringLiteral("/guia/dados")},
+        {base + QStringLiteral("/maiusculas"), base + QStringLiteral("/maiusculas/Dados")},
+        {base + QStringLiteral("/meu"), base + QStringLiteral("/meu")},            // checked as it is
+        {base + QStringLiteral("/nada"), base + QStringLiteral("/nada")},          // reported as unreadable
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(contentcheck::contentFolderOf(c.given), c.expected) << qPrintable(c.given);
+
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(base + QStringLiteral("/guia")));
+    EXPECT_EQ(contentcheck::contentFolderOf(QStringLiteral(".")), QStringLiteral("dados"));
+    EXPECT_EQ(contentcheck::contentFolderOf(QStringLiteral("./dados/")), QStringLiteral("dados"));
+    ASSERT_TRUE(QDir::setCurrent(before));
+
+    contentcheck::Report report;
+    report.problems.push_back({QStringLiteral("imagens.txt"), 6, Severity::Error, QStringLiteral("x"), QStringLiteral("m")});
+    report.omitted.push_back({QStringLiteral("topicos.txt"), Severity::Error, QStringLiteral("y"), 2});
+    contentcheck::Report here = report;
+    contentcheck::nameFilesFrom(report, QStringLiteral("broken/dados/"));
+    EXPECT_EQ(report.problems[0].file, QStringLiteral("broken/dados/imagens.txt"));
+    EXPECT_EQ(report.omitted[0].file, QStringLiteral("broken/dados/topicos.txt"));
+    contentcheck::nameFilesFrom(here, QStringLiteral("."));
+    EXPECT_EQ(here.problems[0].file, QStringLiteral("imagens.txt"));
+}
+
 // ---- The program ----------------------------------------------------------------
 
 struct ProgramRun {
@@ -408,9 +454,10 @@ struct ProgramRun {
     QString output;
 };
 
-ProgramRun runChecker(const QStringList& arguments)
+ProgramRun runChecker(const QStringList& arguments, const QString& workingFolder = QString())
 {
     QProcess process;
+    process.setWorkingDirectory(workingFolder);
     process.start(QStringLiteral(VERIFICAR_PATH), arguments);
     EXPECT_TRUE(process.waitForFinished(120000));
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
@@ -438,7 +485,7 @@ TEST(ContentCheckerProgram, exitStatusTellsCleanWarningsErrorsAndUnreadableFolde
     writeFile(cleanFolder + QStringLiteral("/img/rio.txt"), windowsText(legend));
     const ProgramRun warned = runChecker({cleanFolder});
     EXPECT_EQ(warned.status, 1) << qPrintable(warned.output);
-    EXPECT_TRUE(warned.output.startsWith(QStringLiteral("img/rio.txt:9: aviso: chave desconhecida \"Cor\"")))
+    EXPECT_TRUE(warned.output.startsWith(cleanFolder + QStringLiteral("/img/rio.txt:9: aviso: chave desconhecida \"Cor\"")))
         << qPrintable(warned.output);
 
     const BrokenFolder broken;
@@ -452,7 +499,9 @@ TEST(ContentCheckerProgram, exitStatusTellsCleanWarningsErrorsAndUnreadableFolde
     const ProgramRun help = runChecker({QStringLiteral("--help")});
     EXPECT_EQ(help.status, 0);
     EXPECT_TRUE(help.output.startsWith(QStringLiteral("Uso: vestro-verificar")));
-    EXPECT_EQ(runChecker({QStringLiteral("--version")}).status, 0);
+    const ProgramRun version = runChecker({QStringLiteral("--version")});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.output, VersionText());  // what the viewer prints
 }
 
 // A background on /dev/zero once ended the program with an uncaught
@@ -468,15 +517,124 @@ TEST(ContentCheckerProgram, aTextReadingADeviceIsCheckedAndReported)
     writeFile(folder + QStringLiteral("/imagens.txt"), QByteArray());
     const ProgramRun run = runChecker({folder});
     EXPECT_EQ(run.status, 1) << qPrintable(run.output);
-    EXPECT_TRUE(run.output.startsWith(QStringLiteral("textos.txt:3: aviso: fonte de 6750 pontos: o programa mostra no máximo 72\n")))
+    EXPECT_TRUE(run.output.startsWith(folder + QStringLiteral("/textos.txt:3: aviso: fonte de 6750 pontos: o programa mostra no máximo 72\n")))
         << qPrintable(run.output);
 }
 
+// One "file:line: erro|aviso: message" line as an editor's quickfix list
+// reads it; the line is 0 when the problem has none ("file: erro: ...").
+struct QuickfixEntry {
+    QString file;
+    int line = 0;
+};
+
+std::optional<QuickfixEntry> parseQuickfixLine(const QString& text)
+{
+    static const QRegularExpression format(QStringLiteral("^(.+?)(?::(\\d+))?: (?:erro|aviso): "));
+    const QRegularExpressionMatch match = format.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return QuickfixEntry{match.captured(1), match.captured(2).toInt()};
+}
+
+// How many lines a file has, counted as the checker counts them.
+int lineCount(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    QByteArray bytes = file.readAll();
+    bytes.replace("\r\n", "\n");
+    bytes.replace('\r', '\n');
+    return int(bytes.count('\n')) + (bytes.endsWith('\n') ? 0 : 1);
+}
+
+// The checker once named every file from the content folder ("imagens.txt:6:"):
+// a quickfix list read anywhere but inside that folder opened nothing. Given
+// a relative folder, or the folder that holds "dados", from another working
+// folder, every line it prints opens the file it names at its line.
+TEST(ContentCheckerProgram, aQuickfixListOpensEveryLineFromTheFolderItRanIn)
+{
+    const BrokenFolder broken;
+    QTemporaryDir elsewhere;
+    const QString working = QFileInfo(broken.root()).absolutePath();
+    const QString name = QFileInfo(broken.root()).fileName();
+    const ProgramRun fromData = runChecker({name + QStringLiteral("/dados")}, working);
+    const ProgramRun fromRoot = runChecker({name}, working);
+    EXPECT_EQ(fromData.status, 2);
+    EXPECT_EQ(fromRoot.output, fromData.output);  // the folder that holds "dados" is the same content
+
+    QStringList lines = fromData.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_FALSE(lines.isEmpty());
+    lines.removeLast();  // the summary
+    ASSERT_EQ(size_t(lines.size()), std::size(kBrokenFolderProblems)) << qPrintable(fromData.output);
+    const QDir from(working);
+    for (const QString& line : lines) {
+        const std::optional<QuickfixEntry> entry = parseQuickfixLine(line);
+        ASSERT_TRUE(entry) << qPrintable(line);
+        EXPECT_TRUE(entry->file.startsWith(name + QStringLiteral("/dados/"))) << qPrintable(line);
+        EXPECT_TRUE(QFileInfo::exists(from.filePath(entry->file))) << qPrintable(line);
+        if (entry->line > 0) {
+            EXPECT_LE(entry->line, lineCount(from.filePath(entry->file))) << qPrintable(line);
+        }
+    }
+    EXPECT_TRUE(fromData.output.contains(name + QStringLiteral("/dados/imagens.txt:3: erro: imagem \"semlegenda\"")));
+
+    // The same list read by vim, where there is one: every entry is a valid
+    // one in a buffer whose file can be read from here.
+    const QString vim = QStandardPaths::findExecutable(QStringLiteral("vim"));
+    if (vim.isEmpty())
+        return;
+    const QString errors = elsewhere.filePath(QStringLiteral("erros.txt"));
+    const QString seen = elsewhere.filePath(QStringLiteral("vistos.txt"));
+    writeFile(errors, fromData.output.toUtf8());
+    QProcess editor;
+    editor.setWorkingDirectory(working);
+    editor.start(vim, {QStringLiteral("-N"), QStringLiteral("-u"), QStringLiteral("NONE"), QStringLiteral("-i"),
+                       QStringLiteral("NONE"), QStringLiteral("-es"), QStringLiteral("-q"), errors, QStringLiteral("-c"),
+                       QStringLiteral("call writefile(map(filter(getqflist(), 'v:val.valid'), "
+                                      "'filereadable(bufname(v:val.bufnr)) . \" \" . bufname(v:val.bufnr) . \":\" . v:val.lnum'), '%1')")
+                           .arg(seen),
+                       QStringLiteral("-c"), QStringLiteral("qa!")});
+    ASSERT_TRUE(editor.waitForFinished(60000));
+    QFile list(seen);
+    ASSERT_TRUE(list.open(QIODevice::ReadOnly)) << "vim wrote no list";
+    const QStringList opened = QString::fromUtf8(list.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    // Lines without a line number name a file only, which vim's default format leaves out.
+    const auto withLine = std::count_if(std::begin(kBrokenFolderProblems), std::end(kBrokenFolderProblems),
+                                        [](const Expected& e) { return e.line > 0; });
+    EXPECT_EQ(opened.size(), withLine) << qPrintable(opened.join(QLatin1Char('\n')));
+    for (const QString& entry : opened)
+        EXPECT_TRUE(entry.startsWith(QStringLiteral("1 ")) && entry.contains(name + QStringLiteral("/dados/"))) << qPrintable(entry);
+}
+
+// The viewer's "dados" is found beside the program, else in the data
+// folders; the checker checks the same content when given no folder.
 TEST(ContentCheckerProgram, checksTheContentBesideItByDefault)
 {
     const ProgramRun run = runChecker({});
     EXPECT_EQ(run.status, 0) << qPrintable(run.output);
     EXPECT_TRUE(run.output.startsWith(QStringLiteral("0 erros, 0 avisos em "))) << qPrintable(run.output);
+
+    // A copy with no content beside it, as an installed checker is: the
+    // content under the data folders, as the viewer finds it.
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QStringLiteral("elsewhere/vestro-verificar"));
+    QDir().mkpath(dir.filePath(QStringLiteral("elsewhere")));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VERIFICAR_PATH), copy));
+    const QString content = dir.filePath(QStringLiteral("share/tessaly/dados"));
+    writeFile(content + QStringLiteral("/topicos.txt"), windowsText({QStringLiteral("Rios")}));
+    writeFile(content + QStringLiteral("/textos.txt"), windowsText({QStringLiteral("[Rios]"), QStringLiteral("<p>x</p>")}));
+    writeFile(content + QStringLiteral("/imagens.txt"), QByteArray());
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("nada")));
+    environment.insert(QStringLiteral("XDG_DATA_DIRS"), dir.filePath(QStringLiteral("share")));
+    process.setProcessEnvironment(environment);
+    process.start(copy, {});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(QString::fromUtf8(process.readAllStandardOutput()), QStringLiteral("0 erros, 0 avisos em 1 tópico e 0 imagens\n"));
+    EXPECT_EQ(process.exitCode(), 0);
 }
 
 }  // namespace

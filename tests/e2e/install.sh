@@ -64,6 +64,7 @@ done
 [ -x "$prefix/bin/vestro" ] || fail "bin/vestro is not executable"
 if [ -x "$build/bin/vestro-verificar" ]; then
   [ -x "$prefix/bin/vestro-verificar" ] || fail "bin/vestro-verificar is not installed"
+  [ -s "$prefix/share/man/man1/vestro-verificar.1.gz" ] || fail "the manual page of vestro-verificar is not installed"
 fi
 # Every content file the build carries, and nothing in a wrong place.
 (cd "$root/dados" && find . -type f | sort) >"$work/source-content"
@@ -136,6 +137,37 @@ else
   else
     fail "a folder without content gave status $status: $out"
   fi
+fi
+
+# ---- The content checker -------------------------------------------------------------
+# Its manual page, the same version as the program's, and without an argument
+# the installed content, found as the program finds it: through the data
+# folders, and beside the installed "bin" folder.
+if [ -x "$prefix/bin/vestro-verificar" ]; then
+  if out=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$prefix/share/man/man1/vestro-verificar.1.gz" 2>&1 >/dev/null) \
+      && [ -z "$out" ]; then
+    ok "the manual page of vestro-verificar formats without warnings"
+  else
+    fail "the manual page of vestro-verificar: $out"
+  fi
+  viewer_version=$("${headless[@]}" "$prefix/bin/vestro" --version 2>&1 || true)
+  if out=$("${headless[@]}" "$prefix/bin/vestro-verificar" --version 2>&1) && [ "$out" = "$viewer_version" ]; then
+    ok "vestro-verificar --version says what vestro --version says"
+  else
+    fail "vestro-verificar --version: \"$out\", vestro --version: \"$viewer_version\""
+  fi
+  mkdir -p "$work/checker-elsewhere"
+  cp "$prefix/bin/vestro-verificar" "$work/checker-elsewhere/"
+  for run in "data folders|$prefix/share|$work/checker-elsewhere/vestro-verificar" \
+             "installation prefix|$work/nowhere|$prefix/bin/vestro-verificar"; do
+    IFS='|' read -r name data_dirs program <<<"$run"
+    if out=$(cd "$work" && "${headless[@]}" "XDG_DATA_HOME=$work/nowhere" "XDG_DATA_DIRS=$data_dirs" "$program" 2>&1) \
+        && grep -q '^0 erros, 0 avisos em [1-9]' <<<"$out"; then
+      ok "the installed checker checked the installed content ($name)"
+    else
+      fail "the installed checker without an argument ($name): $out"
+    fi
+  done
 fi
 
 # ---- On a display ------------------------------------------------------------------
