@@ -64,7 +64,8 @@ int main(int argc, char** argv)
     const QStringList files = picturesOf(QString::fromLocal8Bit(argv[1]));
     const int failed = decodeAll(files);
     if (failed > 0) {
-        std::fprintf(stderr, "checker-decodefloor: %d of %lld files did not decode\n", failed, static_cast<long long>(files.size()));
+        std::fprintf(stderr, "checker-decodefloor: %d of %lld files did not decode\n", failed,
+                     static_cast<long long>(files.size()));
         return 1;
     }
     return 0;

@@ -223,7 +223,8 @@ void checkEncoding(const QByteArray& bytes, const QString& file, Problems& out)
     while (p != end) {
         const uchar c = *p;
         if (c == 0) {
-            out.warning(file, line, code::NulByte, QStringLiteral("byte NUL: o programa ignora tudo o que vem depois dele"));
+            out.warning(file, line, code::NulByte,
+                        QStringLiteral("byte NUL: o programa ignora tudo o que vem depois dele"));
             break;
         }
         if (c == '\r' || c == '\n') {
@@ -241,8 +242,9 @@ void checkEncoding(const QByteArray& bytes, const QString& file, Problems& out)
             }
             if (undefinedInWindows1252(c) && reportedUndefined != line) {
                 reportedUndefined = line;
-                out.error(file, line, code::UndefinedByte,
-                          QStringLiteral("o byte 0x%1 não existe em Windows-1252").arg(QString::number(c, 16).toUpper()));
+                out.error(
+                    file, line, code::UndefinedByte,
+                    QStringLiteral("o byte 0x%1 não existe em Windows-1252").arg(QString::number(c, 16).toUpper()));
             }
         }
         ++p;
@@ -396,7 +398,8 @@ Base checkTopLevelKeys(const QString& file, const QStringList& lines, const TLin
         const double actual = double(pictureSize->width()) / pictureSize->height();
         if (std::abs(declared / actual - 1.0) > 0.01)
             out.warning(file, baseLine + 1, code::AspectRatio,
-                        QStringLiteral("BaseRes=%1 tem proporção %2, a imagem (%3x%4) tem %5: as legendas saem deslocadas")
+                        QStringLiteral(
+                            "BaseRes=%1 tem proporção %2, a imagem (%3x%4) tem %5: as legendas saem deslocadas")
                             .arg(pointText(base.size))
                             .arg(ratioText(declared))
                             .arg(pictureSize->width())
@@ -404,7 +407,8 @@ Base checkTopLevelKeys(const QString& file, const QStringList& lines, const TLin
                             .arg(ratioText(actual)));
     }
     if (platform::keyLine(lines, QStringLiteral("Titulo")) < 0)
-        out.warning(file, 0, code::TitleMissing, QStringLiteral("falta Titulo=: a miniatura e a janela da imagem ficam sem título"));
+        out.warning(file, 0, code::TitleMissing,
+                    QStringLiteral("falta Titulo=: a miniatura e a janela da imagem ficam sem título"));
     return base;
 }
 
@@ -424,7 +428,8 @@ void checkLinesOutsideBlocks(const QString& file, const QStringList& lines, cons
             continue;
         if (!line.contains(QLatin1Char('='))) {
             if (!platform::ansi::trim(line).isEmpty())
-                out.warning(file, i + 1, code::IgnoredLine, QStringLiteral("linha sem chave fora de um bloco { }: o programa a ignora"));
+                out.warning(file, i + 1, code::IgnoredLine,
+                            QStringLiteral("linha sem chave fora de um bloco { }: o programa a ignora"));
             continue;
         }
         bool carried = false;
@@ -433,7 +438,8 @@ void checkLinesOutsideBlocks(const QString& file, const QStringList& lines, cons
                 carried = true;
                 const int first = platform::keyLine(lines, key);
                 if (first != i)
-                    out.warning(file, i + 1, code::RepeatedKey, QStringLiteral("%1 repetida: vale a da linha %2").arg(key).arg(first + 1));
+                    out.warning(file, i + 1, code::RepeatedKey,
+                                QStringLiteral("%1 repetida: vale a da linha %2").arg(key).arg(first + 1));
             }
         }
         if (!carried)
@@ -476,10 +482,12 @@ void checkBlockLine(const BlockCheck& b, int k, QHash<int, int>& leaderLines)
     const QStringList& blockLines = b.lines();
     const QString& line = blockLines[k];
     if (line.contains(QLatin1Char('{')))
-        b.out.warning(b.file, b.lineOf(k), code::UnclosedBlock, QStringLiteral("\"{\" dentro de um bloco: falta o \"}\" do bloco anterior"));
+        b.out.warning(b.file, b.lineOf(k), code::UnclosedBlock,
+                      QStringLiteral("\"{\" dentro de um bloco: falta o \"}\" do bloco anterior"));
     if (!line.contains(QLatin1Char('='))) {
         if (!platform::ansi::trim(line).isEmpty() && !line.contains(QLatin1Char('{')))
-            b.out.warning(b.file, b.lineOf(k), code::IgnoredLine, QStringLiteral("linha sem \"=\" dentro de um bloco: o programa a ignora"));
+            b.out.warning(b.file, b.lineOf(k), code::IgnoredLine,
+                          QStringLiteral("linha sem \"=\" dentro de um bloco: o programa a ignora"));
         return;
     }
     bool carried = false;
@@ -498,8 +506,9 @@ void checkBlockLine(const BlockCheck& b, int k, QHash<int, int>& leaderLines)
     if (n < 0) {
         reportIgnoredBlockKey(b, k);
     } else if (leaderLines.contains(n)) {
-        b.out.warning(b.file, b.lineOf(k), code::RepeatedKey,
-                      QStringLiteral("Line%1 repetida no bloco: vale a da linha %2").arg(n).arg(b.lineOf(leaderLines[n])));
+        b.out.warning(
+            b.file, b.lineOf(k), code::RepeatedKey,
+            QStringLiteral("Line%1 repetida no bloco: vale a da linha %2").arg(n).arg(b.lineOf(leaderLines[n])));
     } else {
         leaderLines.insert(n, k);
     }
@@ -529,7 +538,8 @@ void checkBlockTextAndCenter(const BlockCheck& b)
 
     const int centerLine = platform::keyLine(b.lines(), QStringLiteral("TextCenter"));
     if (centerLine < 0)
-        b.out.warning(b.file, b.openLine(), code::NoCenter, QStringLiteral("legenda sem TextCenter=: fica no canto (0,0)"));
+        b.out.warning(b.file, b.openLine(), code::NoCenter,
+                      QStringLiteral("legenda sem TextCenter=: fica no canto (0,0)"));
     else
         checkPoint(b.file, b.lineOf(centerLine), QStringLiteral("TextCenter"),
                    platform::valueOf(b.lines(), QStringLiteral("TextCenter")), b.base.size, b.base.valid, -1, b.out);
@@ -553,14 +563,17 @@ LeaderLineCount checkLineCount(const BlockCheck& b)
     const int at = b.lineOf(found.line);
     int declared = 0;
     if (!StrToIntStrict(value, declared)) {
-        b.out.error(b.file, at, code::LineCount,
-                    QStringLiteral("LineCount=%1 não é um número: nenhuma linha de chamada é desenhada").arg(quoted(value)));
+        b.out.error(
+            b.file, at, code::LineCount,
+            QStringLiteral("LineCount=%1 não é um número: nenhuma linha de chamada é desenhada").arg(quoted(value)));
     } else if (declared < 0) {
         b.out.error(b.file, at, code::LineCount,
                     QStringLiteral("LineCount=%1 é negativo: nenhuma linha de chamada é desenhada").arg(declared));
     } else if (declared > MaxLines) {
         b.out.error(b.file, at, code::LineCount,
-                    QStringLiteral("LineCount=%1 passa de %2: só as %2 primeiras linhas são desenhadas").arg(declared).arg(MaxLines));
+                    QStringLiteral("LineCount=%1 passa de %2: só as %2 primeiras linhas são desenhadas")
+                        .arg(declared)
+                        .arg(MaxLines));
         found.count = MaxLines;
         found.tooLarge = true;
     } else {
@@ -580,12 +593,14 @@ void checkLeaderLines(const BlockCheck& b, const QHash<int, int>& leaderLines)
             if (lineCount.tooLarge)
                 continue;  // the count itself is the problem
             b.out.error(b.file, b.lineOf(lineCount.line), code::LineCount,
-                        QStringLiteral("LineCount=%1, mas falta Line%2: essa linha de chamada vai até o canto (0,0)").arg(count).arg(n));
+                        QStringLiteral("LineCount=%1, mas falta Line%2: essa linha de chamada vai até o canto (0,0)")
+                            .arg(count)
+                            .arg(n));
             continue;
         }
         const QString& line = b.lines()[leaderLines[n]];
-        checkPoint(b.file, b.lineOf(leaderLines[n]), QStringLiteral("Line%1").arg(n), line.mid(line.indexOf(QLatin1Char('=')) + 1),
-                   b.base.size, b.base.valid, n, b.out);
+        checkPoint(b.file, b.lineOf(leaderLines[n]), QStringLiteral("Line%1").arg(n),
+                   line.mid(line.indexOf(QLatin1Char('=')) + 1), b.base.size, b.base.valid, n, b.out);
     }
     for (auto it = leaderLines.constBegin(); it != leaderLines.constEnd(); ++it) {
         if (it.key() < count || lineCount.tooLarge)
@@ -604,7 +619,8 @@ void checkLinkTo(const QString& folder, const BlockCheck& b, std::vector<LinkTar
     const int linkLine = b.lineOf(platform::keyLine(b.lines(), QStringLiteral("LinkTo")));
     const Located target = locate(folder, QStringLiteral("img/") + b.link.LinkTo + QStringLiteral(".jpg"));
     if (target.kind == Located::Missing)
-        b.out.error(b.file, linkLine, code::LinkTo, QStringLiteral("LinkTo=%1: não há imagem img/%1.jpg").arg(b.link.LinkTo));
+        b.out.error(b.file, linkLine, code::LinkTo,
+                    QStringLiteral("LinkTo=%1: não há imagem img/%1.jpg").arg(b.link.LinkTo));
     else
         targets.push_back({b.link.LinkTo, b.file, linkLine});
 }
@@ -612,7 +628,8 @@ void checkLinkTo(const QString& folder, const BlockCheck& b, std::vector<LinkTar
 void checkBlock(const QString& folder, const BlockCheck& b, std::vector<LinkTarget>& targets)
 {
     if (b.block.CloseLine < 0) {
-        b.out.error(b.file, b.openLine(), code::UnclosedBlock, QStringLiteral("\"{\" sem \"}\" depois: o programa ignora esta legenda"));
+        b.out.error(b.file, b.openLine(), code::UnclosedBlock,
+                    QStringLiteral("\"{\" sem \"}\" depois: o programa ignora esta legenda"));
         return;
     }
     if (b.lines().isEmpty()) {
@@ -700,12 +717,14 @@ std::optional<QSize> checkJpeg(const Located& file, platform::JpegImage& decoder
 }
 
 // The legend file beside a picture of `size` (when it opened).
-void checkLegendOfPicture(const QString& folder, const Located& legend, std::optional<QSize> size, PictureResult& result)
+void checkLegendOfPicture(const QString& folder, const Located& legend, std::optional<QSize> size,
+                          PictureResult& result)
 {
     Problems& out = result.problems;
     if (legend.kind == Located::Regular && legend.size > kLargestLegendFile) {
-        out.error(legend.relative, 0, code::LegendFileTooLarge,
-                  QStringLiteral("arquivo de legendas com %1 MB: grande demais, não foi verificado").arg(legend.size >> 20));
+        out.error(
+            legend.relative, 0, code::LegendFileTooLarge,
+            QStringLiteral("arquivo de legendas com %1 MB: grande demais, não foi verificado").arg(legend.size >> 20));
         return;
     }
     const std::optional<QByteArray> bytes = readLocated(legend, out);
@@ -731,7 +750,8 @@ void checkPicture(const QString& folder, const PictureJob& job, platform::JpegIm
             out.error(job.file, job.line, code::FileMissing, message);
         } else if (file.kind == Located::Outside) {
             out.error(job.file, job.line, code::OutsideFolder,
-                      QStringLiteral("imagem %1: %2 leva para fora da pasta de conteúdo, e o programa se recusa a abri-la")
+                      QStringLiteral(
+                          "imagem %1: %2 leva para fora da pasta de conteúdo, e o programa se recusa a abri-la")
                           .arg(quoted(job.name), wanted));
         }
         return file.kind == Located::Missing || file.kind == Located::Outside;
@@ -986,9 +1006,7 @@ int lineOfBound(const SectionIndex& index, qsizetype bodyStart, const QString& b
 class FolderCheck {
 public:
     FolderCheck(const QString& folder, const Options& options)
-        : folder_(folder)
-        , imageFolder_(folder + QStringLiteral("/img"))
-        , options_(options)
+        : folder_(folder), imageFolder_(folder + QStringLiteral("/img")), options_(options)
     {
     }
     Report run();
@@ -1087,7 +1105,8 @@ void FolderCheck::checkTitle(const TopicEntry& topic, int line)
     } else {
         if (const TopicEntry* similar = titles_.sameIgnoringCase(topic.title))
             out_.warning(kTopicList, line, code::DuplicateTopic,
-                         QStringLiteral("%1 difere do tópico da linha %2 só em maiúsculas e minúsculas: as imagens e os links GOTO:// não os distinguem")
+                         QStringLiteral("%1 difere do tópico da linha %2 só em maiúsculas e minúsculas: as imagens e "
+                                        "os links GOTO:// não os distinguem")
                              .arg(quoted(topic.title))
                              .arg(similar->line + 1));
         titles_.add(topic);
@@ -1144,7 +1163,8 @@ void FolderCheck::checkHasContent(const TopicEntry& topic, int line, const QStri
     }
     if (!hasText && names.isEmpty())
         out_.error(kTopicList, line, code::EmptyTopic,
-                   QStringLiteral("o tópico %1 não tem texto em textos.txt nem imagens em imagens.txt: mostra uma página vazia")
+                   QStringLiteral(
+                       "o tópico %1 não tem texto em textos.txt nem imagens em imagens.txt: mostra uma página vazia")
                        .arg(quoted(topic.title)));
     else if (!hasText && HasSubItems(topic, names))
         out_.warning(kTopicList, line, code::NoText,
@@ -1156,8 +1176,9 @@ void FolderCheck::checkHasContent(const TopicEntry& topic, int line, const QStri
 bool FolderCheck::namesANode(const QString& target) const
 {
     return titles_.sameIgnoringCase(target)
-           || (anySubItems_ && (NodeTextMatcher(target).matches(kTextoExplicativo)
-                                || NodeTextMatcher(target).matches(kImagensDeReferencia)));
+           || (anySubItems_
+               && (NodeTextMatcher(target).matches(kTextoExplicativo)
+                   || NodeTextMatcher(target).matches(kImagensDeReferencia)));
 }
 
 // Links and images in the texts.
@@ -1201,8 +1222,9 @@ void FolderCheck::checkLinks(qsizetype start, const QString& body, const QString
                 out_.error(kTexts, line, code::GotoWithoutTarget,
                            QStringLiteral("link %1: nenhum tópico se chama %2").arg(quoted(href), quoted(*target)));
         } else if (!platform::shell::outsideAddressUrl(href).isValid()) {
-            out_.error(kTexts, line, code::LinkRefused,
-                       QStringLiteral("link %1: o programa só abre GOTO://, http, https, ftp e mailto").arg(quoted(href)));
+            out_.error(
+                kTexts, line, code::LinkRefused,
+                QStringLiteral("link %1: o programa só abre GOTO://, http, https, ftp e mailto").arg(quoted(href)));
         }
     }
 }
@@ -1219,14 +1241,18 @@ void FolderCheck::checkTextImages(qsizetype start, const QString& body, const QS
         }
         if (QFileInfo::exists(file) && !platform::liesInsideFolder(folder_, file)) {
             out_.error(kTexts, line, code::ImageOutsideFolder,
-                       QStringLiteral("imagem %1 fica fora da pasta de conteúdo: o programa não a mostra").arg(quoted(source)));
+                       QStringLiteral("imagem %1 fica fora da pasta de conteúdo: o programa não a mostra")
+                           .arg(quoted(source)));
         } else if (!QFileInfo(file).isFile()) {
-            out_.error(kTexts, line, code::ImageMissing,
-                       QStringLiteral("imagem %1 não encontrada (procurada a partir da pasta img)").arg(quoted(source)));
+            out_.error(
+                kTexts, line, code::ImageMissing,
+                QStringLiteral("imagem %1 não encontrada (procurada a partir da pasta img)").arg(quoted(source)));
         } else if (!listsFolder_ && QUrl(source).isRelative()) {
-            out_.warning(kTexts, line, code::RelativeImage,
-                         QStringLiteral("imagem %1: só é achada a partir da pasta img quando algum tópico lista \"*\" em imagens.txt")
-                             .arg(quoted(source)));
+            out_.warning(
+                kTexts, line, code::RelativeImage,
+                QStringLiteral(
+                    "imagem %1: só é achada a partir da pasta img quando algum tópico lista \"*\" em imagens.txt")
+                    .arg(quoted(source)));
         }
     }
 }
@@ -1239,7 +1265,8 @@ int FolderCheck::checkAllPictures()
     std::vector<PictureJob> round = jobs_;
     while (!round.empty()) {
         std::vector<PictureResult> results = checkPictures(folder_, round, options_.threads);
-        pictures += int(std::count_if(round.begin(), round.end(), [](const PictureJob& j) { return !j.name.isEmpty(); }));
+        pictures +=
+            int(std::count_if(round.begin(), round.end(), [](const PictureJob& j) { return !j.name.isEmpty(); }));
         std::vector<PictureJob> linked;
         for (PictureResult& result : results) {
             out_.addAll(result.problems);
@@ -1264,13 +1291,15 @@ std::vector<Problem> checkLegendFile(const QString& folder, const QString& file,
     Problems out;
     std::vector<LinkTarget> targets;
     checkLegendBytes(QFileInfo(folder).absoluteFilePath(), file, bytes, pictureSize, out, targets);
-    std::stable_sort(out.list.begin(), out.list.end(), [](const Problem& a, const Problem& b) { return a.line < b.line; });
+    std::stable_sort(out.list.begin(), out.list.end(),
+                     [](const Problem& a, const Problem& b) { return a.line < b.line; });
     return std::move(out.list);
 }
 
 int Report::errors() const
 {
-    int count = int(std::count_if(problems.begin(), problems.end(), [](const Problem& p) { return p.severity == Severity::Error; }));
+    int count = int(std::count_if(problems.begin(), problems.end(),
+                                  [](const Problem& p) { return p.severity == Severity::Error; }));
     for (const Omitted& o : omitted)
         count += o.severity == Severity::Error ? o.count : 0;
     return count;
@@ -1278,7 +1307,8 @@ int Report::errors() const
 
 int Report::warnings() const
 {
-    int count = int(std::count_if(problems.begin(), problems.end(), [](const Problem& p) { return p.severity == Severity::Warning; }));
+    int count = int(std::count_if(problems.begin(), problems.end(),
+                                  [](const Problem& p) { return p.severity == Severity::Warning; }));
     for (const Omitted& o : omitted)
         count += o.severity == Severity::Warning ? o.count : 0;
     return count;

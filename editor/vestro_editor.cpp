@@ -69,9 +69,8 @@ int main(int argc, char** argv)
     }
     editor::EditorStart start;
     try {
-        start = commandLine.argument().isEmpty()
-            ? editor::EditorStart{DefaultContentRoot(), QString()}
-            : editor::EditorStartOf(commandLine.argument());
+        start = commandLine.argument().isEmpty() ? editor::EditorStart{DefaultContentRoot(), QString()}
+                                                 : editor::EditorStartOf(commandLine.argument());
     } catch (const ContentFolderError& error) {
         print(stderr, QStringLiteral("vestro-editor: ") + QString::fromStdString(error.what()) + QLatin1Char('\n'));
         return 2;

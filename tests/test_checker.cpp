@@ -424,8 +424,8 @@ TEST(ContentChecker, aFolderGivenIsTheContentOrTheFolderHoldingIt)
         {base + QStringLiteral("/guia/"), base + QStringLiteral("/guia/dados")},
         {base + QStringLiteral("/guia/dados/"), base + QStringLiteral("/guia/dados")},
         {base + QStringLiteral("/maiusculas"), base + QStringLiteral("/maiusculas/Dados")},
-        {base + QStringLiteral("/meu"), base + QStringLiteral("/meu")},            // checked as it is
-        {base + QStringLiteral("/nada"), base + QStringLiteral("/nada")},          // reported as unreadable
+        {base + QStringLiteral("/meu"), base + QStringLiteral("/meu")},    // checked as it is
+        {base + QStringLiteral("/nada"), base + QStringLiteral("/nada")},  // reported as unreadable
     };
     for (const auto& c : cases)
         EXPECT_EQ(contentcheck::contentFolderOf(c.given), c.expected) << qPrintable(c.given);
@@ -437,7 +437,8 @@ TEST(ContentChecker, aFolderGivenIsTheContentOrTheFolderHoldingIt)
     ASSERT_TRUE(QDir::setCurrent(before));
 
     contentcheck::Report report;
-    report.problems.push_back({QStringLiteral("imagens.txt"), 6, Severity::Error, QStringLiteral("x"), QStringLiteral("m")});
+    report.problems.push_back(
+        {QStringLiteral("imagens.txt"), 6, Severity::Error, QStringLiteral("x"), QStringLiteral("m")});
     report.omitted.push_back({QStringLiteral("topicos.txt"), Severity::Error, QStringLiteral("y"), 2});
     contentcheck::Report here = report;
     contentcheck::nameFilesFrom(report, QStringLiteral("broken/dados/"));
@@ -485,7 +486,8 @@ TEST(ContentCheckerProgram, exitStatusTellsCleanWarningsErrorsAndUnreadableFolde
     writeFile(cleanFolder + QStringLiteral("/img/rio.txt"), windowsText(legend));
     const ProgramRun warned = runChecker({cleanFolder});
     EXPECT_EQ(warned.status, 1) << qPrintable(warned.output);
-    EXPECT_TRUE(warned.output.startsWith(cleanFolder + QStringLiteral("/img/rio.txt:9: aviso: chave desconhecida \"Cor\"")))
+    EXPECT_TRUE(
+        warned.output.startsWith(cleanFolder + QStringLiteral("/img/rio.txt:9: aviso: chave desconhecida \"Cor\"")))
         << qPrintable(warned.output);
 
     const BrokenFolder broken;
@@ -517,7 +519,8 @@ TEST(ContentCheckerProgram, aTextReadingADeviceIsCheckedAndReported)
     writeFile(folder + QStringLiteral("/imagens.txt"), QByteArray());
     const ProgramRun run = runChecker({folder});
     EXPECT_EQ(run.status, 1) << qPrintable(run.output);
-    EXPECT_TRUE(run.output.startsWith(folder + QStringLiteral("/textos.txt:3: aviso: fonte de 6750 pontos: o programa mostra no máximo 72\n")))
+    EXPECT_TRUE(run.output.startsWith(
+        folder + QStringLiteral("/textos.txt:3: aviso: fonte de 6750 pontos: o programa mostra no máximo 72\n")))
         << qPrintable(run.output);
 }
 
@@ -590,12 +593,14 @@ TEST(ContentCheckerProgram, aQuickfixListOpensEveryLineFromTheFolderItRanIn)
     writeFile(errors, fromData.output.toUtf8());
     QProcess editor;
     editor.setWorkingDirectory(working);
-    editor.start(vim, {QStringLiteral("-N"), QStringLiteral("-u"), QStringLiteral("NONE"), QStringLiteral("-i"),
-                       QStringLiteral("NONE"), QStringLiteral("-es"), QStringLiteral("-q"), errors, QStringLiteral("-c"),
-                       QStringLiteral("call writefile(map(filter(getqflist(), 'v:val.valid'), "
-                                      "'filereadable(bufname(v:val.bufnr)) . \" \" . bufname(v:val.bufnr) . \":\" . v:val.lnum'), '%1')")
-                           .arg(seen),
-                       QStringLiteral("-c"), QStringLiteral("qa!")});
+    editor.start(
+        vim, {QStringLiteral("-N"), QStringLiteral("-u"), QStringLiteral("NONE"), QStringLiteral("-i"),
+              QStringLiteral("NONE"), QStringLiteral("-es"), QStringLiteral("-q"), errors, QStringLiteral("-c"),
+              QStringLiteral(
+                  "call writefile(map(filter(getqflist(), 'v:val.valid'), "
+                  "'filereadable(bufname(v:val.bufnr)) . \" \" . bufname(v:val.bufnr) . \":\" . v:val.lnum'), '%1')")
+                  .arg(seen),
+              QStringLiteral("-c"), QStringLiteral("qa!")});
     ASSERT_TRUE(editor.waitForFinished(60000));
     QFile list(seen);
     ASSERT_TRUE(list.open(QIODevice::ReadOnly)) << "vim wrote no list";
@@ -605,7 +610,8 @@ TEST(ContentCheckerProgram, aQuickfixListOpensEveryLineFromTheFolderItRanIn)
                                         [](const Expected& e) { return e.line > 0; });
     EXPECT_EQ(opened.size(), withLine) << qPrintable(opened.join(QLatin1Char('\n')));
     for (const QString& entry : opened)
-        EXPECT_TRUE(entry.startsWith(QStringLiteral("1 ")) && entry.contains(name + QStringLiteral("/dados/"))) << qPrintable(entry);
+        EXPECT_TRUE(entry.startsWith(QStringLiteral("1 ")) && entry.contains(name + QStringLiteral("/dados/")))
+            << qPrintable(entry);
 }
 
 // The viewer's "dados" is found beside the program, else in the data
@@ -624,7 +630,8 @@ TEST(ContentCheckerProgram, checksTheContentBesideItByDefault)
     ASSERT_TRUE(QFile::copy(QStringLiteral(VERIFICAR_PATH), copy));
     const QString content = dir.filePath(QStringLiteral("share/tessaly/dados"));
     writeFile(content + QStringLiteral("/topicos.txt"), windowsText({QStringLiteral("Rios")}));
-    writeFile(content + QStringLiteral("/textos.txt"), windowsText({QStringLiteral("[Rios]"), QStringLiteral("<p>x</p>")}));
+    writeFile(content + QStringLiteral("/textos.txt"),
+              windowsText({QStringLiteral("[Rios]"), QStringLiteral("<p>x</p>")}));
     writeFile(content + QStringLiteral("/imagens.txt"), QByteArray());
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -633,7 +640,8 @@ TEST(ContentCheckerProgram, checksTheContentBesideItByDefault)
     process.setProcessEnvironment(environment);
     process.start(copy, {});
     ASSERT_TRUE(process.waitForFinished(60000));
-    EXPECT_EQ(QString::fromUtf8(process.readAllStandardOutput()), QStringLiteral("0 erros, 0 avisos em 1 tópico e 0 imagens\n"));
+    EXPECT_EQ(QString::fromUtf8(process.readAllStandardOutput()),
+              QStringLiteral("0 erros, 0 avisos em 1 tópico e 0 imagens\n"));
     EXPECT_EQ(process.exitCode(), 0);
 }
 
