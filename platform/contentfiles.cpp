@@ -391,7 +391,9 @@ void refuseOutsideFolder(const QString& folder, const QString& path)
 
 bool liesInsideFolder(const QString& folder, const QString& path)
 {
-    return canonicalInside(folder, canonicalOf(path));
+    // The checker asks this for every file of the content: the common case
+    // costs a look at each name below the folder instead of two resolutions.
+    return plainlyInside(folder, path) || canonicalInside(folder, canonicalOf(path));
 }
 
 }  // namespace platform

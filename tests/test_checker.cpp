@@ -3,6 +3,7 @@
 // statuses.
 
 #include "contentcheck.h"
+#include "contentfiles.h"
 #include "jpeg.h"
 #include "startup.h"
 #include "testsupport.h"
@@ -446,6 +447,47 @@ TEST(ContentChecker, aFolderGivenIsTheContentOrTheFolderHoldingIt)
     EXPECT_EQ(report.omitted[0].file, QStringLiteral("broken/dados/topicos.txt"));
     contentcheck::nameFilesFrom(here, QStringLiteral("."));
     EXPECT_EQ(here.problems[0].file, QStringLiteral("imagens.txt"));
+}
+
+// Every file the checker looks at is first asked whether it lies inside the
+// content folder; the plain case is answered by looking at each name below
+// the folder, and anything with a link or a ".." in it by resolving it whole.
+// Both must give the same answers.
+TEST(ContentChecker, aFileLiesInsideTheFolderUnlessItsNameOrALinkLeadsOut)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("dados"));
+    writeFile(folder + QStringLiteral("/img/a.jpg"), "x");
+    writeFile(dir.filePath(QStringLiteral("fora.jpg")), "x");
+    writeFile(dir.filePath(QStringLiteral("fora/b.jpg")), "x");
+    const auto link = [](const QString& target, const QString& at) {
+        EXPECT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(at).constData()), 0) << qPrintable(at);
+    };
+    link(folder + QStringLiteral("/img/a.jpg"), folder + QStringLiteral("/img/dentro.jpg"));
+    link(dir.filePath(QStringLiteral("fora.jpg")), folder + QStringLiteral("/img/fora.jpg"));
+    link(dir.filePath(QStringLiteral("fora")), folder + QStringLiteral("/prev"));
+    link(folder + QStringLiteral("/img"), folder + QStringLiteral("/imagens"));
+    const struct {
+        const char* path;  // below the folder
+        bool inside;
+    } cases[] = {
+        {"img/a.jpg", true},
+        {"img/./a.jpg", true},
+        {"img/dentro.jpg", true},    // a link to a file inside
+        {"imagens/a.jpg", true},     // through a link to a folder inside
+        {"img/fora.jpg", false},     // a link to a file outside
+        {"prev/b.jpg", false},       // through a link to a folder outside
+        {"../fora.jpg", false},
+        {"img/../../fora.jpg", false},
+        {"img/../img/a.jpg", true},
+        {"img/nada.jpg", false},     // nothing there
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::liesInsideFolder(folder, folder + QLatin1Char('/') + QString::fromLatin1(c.path)), c.inside) << c.path;
+    // The folder itself reached through a link.
+    link(folder, dir.filePath(QStringLiteral("atalho")));
+    EXPECT_TRUE(platform::liesInsideFolder(dir.filePath(QStringLiteral("atalho")), dir.filePath(QStringLiteral("atalho/img/a.jpg"))));
+    EXPECT_FALSE(platform::liesInsideFolder(dir.filePath(QStringLiteral("atalho")), dir.filePath(QStringLiteral("atalho/img/fora.jpg"))));
 }
 
 // ---- The program ----------------------------------------------------------------
