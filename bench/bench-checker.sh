@@ -69,11 +69,11 @@ for count in "${sizes[@]}"; do
     floor_times+=("$(run_floor "$folder")")
   done
   checker_median[$count]=$(printf '%s\n' "${checker_times[@]}" | median)
-  floor=$(printf '%s\n' "${floor_times[@]}" | median)
+  floor_median=$(printf '%s\n' "${floor_times[@]}" | median)
   printf '  checker %.3f s (%s), decode floor %.3f s (%s): ratio %.2f (goal <= 1.30)\n' \
     "${checker_median[$count]}" "$(printf '%s\n' "${checker_times[@]}" | range)" \
-    "$floor" "$(printf '%s\n' "${floor_times[@]}" | range)" \
-    "$(calc "${checker_median[$count]} / $floor")"
+    "$floor_median" "$(printf '%s\n' "${floor_times[@]}" | range)" \
+    "$(calc "${checker_median[$count]} / $floor_median")"
   rm -rf "${work:?}/$count"
 done
 first=${sizes[0]}
