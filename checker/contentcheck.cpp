@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <future>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -1022,7 +1023,7 @@ private:
     void checkText(platform::TextDocument& document, const TopicEntry& topic, qsizetype start);
     void checkLinks(qsizetype start, const QString& body, const QStringList& hrefs);
     void checkTextImages(qsizetype start, const QString& body, const QStringList& images);
-    int checkAllPictures();
+    int checkAllPictures(std::vector<PictureResult> results);
 
     const QString folder_;
     const QString imageFolder_;
@@ -1051,10 +1052,14 @@ Report FolderCheck::run()
     checkTopics();
     checkUnreachedSections(texts_, false, titles_, out_);
     checkUnreachedSections(images_, true, titles_, out_);
+    // The pictures the topics list are decoded on other threads while the
+    // texts are read here; what each finds is reported in the same order.
+    std::future<std::vector<PictureResult>> listedPictures =
+        std::async(std::launch::async, [this] { return checkPictures(folder_, jobs_, options_.threads); });
     checkTexts();
     Report report;
     report.topics = int(topics_.size());
-    report.pictures = checkAllPictures();
+    report.pictures = checkAllPictures(listedPictures.get());
     for (const QString& subfolder : {QString(), QStringLiteral("img"), QStringLiteral("prev")})
         checkAmbiguousNames(folder_, subfolder, out_);
 
@@ -1257,16 +1262,15 @@ void FolderCheck::checkTextImages(qsizetype start, const QString& body, const QS
     }
 }
 
-// Pictures, their thumbnails and legends; then, round by round, the pictures
-// only legends link to. Returns how many pictures were checked.
-int FolderCheck::checkAllPictures()
+// Pictures, their thumbnails and legends (`results`, those of the pictures
+// the topics list); then, round by round, the pictures only legends link
+// to. Returns how many pictures were checked.
+int FolderCheck::checkAllPictures(std::vector<PictureResult> results)
 {
     int pictures = 0;
     std::vector<PictureJob> round = jobs_;
     while (!round.empty()) {
-        std::vector<PictureResult> results = checkPictures(folder_, round, options_.threads);
-        pictures +=
-            int(std::count_if(round.begin(), round.end(), [](const PictureJob& j) { return !j.name.isEmpty(); }));
+        pictures += int(std::count_if(round.begin(), round.end(), [](const PictureJob& j) { return !j.name.isEmpty(); }));
         std::vector<PictureJob> linked;
         for (PictureResult& result : results) {
             out_.addAll(result.problems);
@@ -1279,10 +1283,11 @@ int FolderCheck::checkAllPictures()
             }
         }
         round = std::move(linked);
+        if (!round.empty())
+            results = checkPictures(folder_, round, options_.threads);
     }
     return pictures;
 }
-
 }  // namespace
 
 std::vector<Problem> checkLegendFile(const QString& folder, const QString& file, const QByteArray& bytes,
