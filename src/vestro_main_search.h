@@ -64,7 +64,6 @@ private:
     TformVestro* form_;
     std::shared_ptr<const search::Index> index_;
     search::Query query_;
-    search::TermCache termCache_;
     QThread* builder_ = nullptr;
     std::shared_ptr<const search::Index> built_;  // handed over by the builder
     QString buildError_;
