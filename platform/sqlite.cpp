@@ -106,6 +106,19 @@ void Database::interrupt()
     sqlite3_interrupt(db_);
 }
 
+fts5_api* Database::fullText() const
+{
+    // The module hands its interface out through a pointer bound to "SELECT fts5(?1)".
+    fts5_api* api = nullptr;
+    Statement query(*this, "SELECT fts5(?1)");
+    if (const int code = sqlite3_bind_pointer(query.stmt_, 1, &api, "fts5_api_ptr", nullptr); code != SQLITE_OK)
+        throwError(db_, code, "fts5");
+    query.step();
+    if (!api)
+        throw DatabaseError(QStringLiteral("no full-text module"), SQLITE_ERROR);
+    return api;
+}
+
 Statement::Statement(const Database& db, const char* sql)
     : db_(db.handle())
 {
@@ -146,6 +159,14 @@ Statement& Statement::bind(int parameter, const QByteArray& value)
 {
     if (const int code = sqlite3_bind_text64(stmt_, parameter, value.constData(), sqlite3_uint64(value.size()),
                                              SQLITE_TRANSIENT, SQLITE_UTF8);
+        code != SQLITE_OK)
+        fail(code);
+    return *this;
+}
+
+Statement& Statement::bindBlob(int parameter, const QByteArray& value)
+{
+    if (const int code = sqlite3_bind_blob64(stmt_, parameter, value.constData(), sqlite3_uint64(value.size()), SQLITE_TRANSIENT);
         code != SQLITE_OK)
         fail(code);
     return *this;

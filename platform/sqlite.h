@@ -18,6 +18,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct fts5_api;
 
 namespace platform::sqlite {
 
@@ -55,6 +56,8 @@ public:
     // Asks a statement running on another thread to stop (it fails with
     // SQLITE_INTERRUPT).
     void interrupt();
+    // The full-text module's interface, for adding functions of one's own.
+    fts5_api* fullText() const;
 
 private:
     Database() = default;
@@ -76,6 +79,7 @@ public:
     Statement& bind(int parameter, qint64 value);
     Statement& bind(int parameter, double value);
     Statement& bind(int parameter, const QByteArray& value);  // as text, the bytes as they are
+    Statement& bindBlob(int parameter, const QByteArray& value);
     // The next row: true while there is one, false when done.
     bool step();
     // Runs it to its end.
@@ -89,6 +93,7 @@ public:
     QByteArray bytesAt(int column) const;
 
 private:
+    friend class Database;
     [[noreturn]] void fail(int code) const;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* stmt_ = nullptr;

@@ -16,6 +16,8 @@
 #include "textfile.h"
 #include "vestro_uteis.h"
 
+#include <sqlite3.h>
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
@@ -23,9 +25,10 @@
 #include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryFile>
+#include <QtEndian>
 #include <algorithm>
+#include <cmath>
 #include <optional>
-#include <unordered_set>
 
 namespace search {
 
@@ -35,19 +38,27 @@ namespace {
 
 // Changed whenever what is indexed, or how, changes: an index made by
 // another version of the program is then made again.
-constexpr int kSchemaVersion = 1;
+constexpr int kSchemaVersion = 2;
 
-// A match in a title weighs this many times one in a text.
-constexpr const char* kRanking = "bm25(words, 10.0, 1.0)";
+// How a result is ranked: BM25 over the two fields, each normalised by its
+// own length, a match in a title weighing this many times one in a text.
+constexpr double kTitleWeight = 10.0;
+constexpr double kSaturation = 1.2;      // BM25's k1
+constexpr double kLengthWeight = 0.75;   // BM25's b
+// Added to the score of a result that every term matches in the title, so
+// those come first whatever their texts hold.
+constexpr double kAllInTitle = 1e6;
 
 // The words go in folded (small unaccented letters and digits, blanks
 // between), so the index splits them exactly where a query's words are
 // split; the tokenizer's own folding then has nothing left to do. Prefix
-// indexes keep a query of one to three letters as quick as a longer one.
+// indexes keep a query of one or two letters, which finds nearly every
+// document, from merging the lists of thousands of words at each keystroke.
+// The fields' lengths are kept apart (see RankingData), not per row by FTS5.
 const char* const kSchema[] = {
-    "CREATE TABLE meta(name TEXT PRIMARY KEY, value TEXT NOT NULL)",
-    "CREATE VIRTUAL TABLE words USING fts5(title, body, content='', "
-    "tokenize='unicode61 remove_diacritics 2', prefix='1 2 3')",
+    "CREATE TABLE meta(name TEXT PRIMARY KEY, value NOT NULL)",
+    "CREATE VIRTUAL TABLE words USING fts5(title, body, content='', columnsize=0, "
+    "tokenize='unicode61 remove_diacritics 2', prefix='1 2')",
 };
 
 // A legend file's title, then a "\n", then the texts of its legends,
@@ -158,7 +169,92 @@ QByteArray matchExpression(const Query& query)
     return expression;
 }
 
+// The number of words in a folded text.
+quint32 wordCount(const QByteArray& folded)
+{
+    quint32 count = 0;
+    bool inWord = false;
+    for (const char c : folded) {
+        const bool word = isWordByte(c);
+        count += word && !inWord;
+        inWord = word;
+    }
+    return count;
+}
+
 }  // namespace
+
+// ---- Ranking ----------------------------------------------------------------------
+
+// What the ranking function knows of the index: the length of every
+// document's two fields, by document number, and their averages.
+struct RankingData {
+    std::vector<quint32> lengths;  // title, text, title, text... from document 1
+    double averageTitle = 1;
+    double averageText = 1;
+};
+
+// The weight of each term of the query: rarer terms weigh more. Computed at
+// the query's first row and kept for the rest.
+struct TermWeights {
+    std::vector<double> weights;
+};
+
+int countRow(const Fts5ExtensionApi*, Fts5Context*, void* count)
+{
+    ++*static_cast<qint64*>(count);
+    return SQLITE_OK;
+}
+
+// relevance(words): BM25F of the row (higher is better), plus kAllInTitle
+// when every term matches in the title.
+void relevance(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context* context, int, sqlite3_value**)
+{
+    const auto* data = static_cast<const RankingData*>(api->xUserData(fts));
+    const int terms = api->xPhraseCount(fts);
+    auto* weights = static_cast<TermWeights*>(api->xGetAuxdata(fts, 0));
+    if (!weights) {
+        sqlite3_int64 documents = 0;
+        api->xRowCount(fts, &documents);
+        auto made = std::make_unique<TermWeights>();
+        for (int t = 0; t < terms; ++t) {
+            qint64 holding = 0;
+            if (const int code = api->xQueryPhrase(fts, t, &holding, countRow); code != SQLITE_OK) {
+                sqlite3_result_error_code(context, code);
+                return;
+            }
+            made->weights.push_back(std::log(1.0 + (double(documents) - double(holding) + 0.5) / (double(holding) + 0.5)));
+        }
+        weights = made.get();
+        if (const int code = api->xSetAuxdata(fts, made.release(), [](void* p) { delete static_cast<TermWeights*>(p); });
+            code != SQLITE_OK) {
+            sqlite3_result_error_code(context, code);
+            return;
+        }
+    }
+    const sqlite3_int64 doc = api->xRowid(fts);
+    if (doc < 1 || size_t(doc) * 2 > data->lengths.size()) {
+        sqlite3_result_error_code(context, SQLITE_CORRUPT);
+        return;
+    }
+    const double titleNorm = 1 - kLengthWeight + kLengthWeight * data->lengths[size_t(doc - 1) * 2] / data->averageTitle;
+    const double textNorm = 1 - kLengthWeight + kLengthWeight * data->lengths[size_t(doc - 1) * 2 + 1] / data->averageText;
+    double score = 0;
+    bool allInTitle = true;
+    for (int t = 0; t < terms; ++t) {
+        int inTitle = 0;
+        int inText = 0;
+        Fts5PhraseIter at;
+        int column = 0;
+        int offset = 0;
+        for (api->xPhraseFirst(fts, t, &at, &column, &offset); column >= 0; api->xPhraseNext(fts, &at, &column, &offset))
+            ++(column == 0 ? inTitle : inText);
+        allInTitle = allInTitle && inTitle > 0;
+        const double frequency = kTitleWeight * inTitle / titleNorm + inText / textNorm;
+        score += weights->weights[size_t(t)] * frequency * (kSaturation + 1) / (frequency + kSaturation);
+    }
+    sqlite3_result_double(context, score + (allInTitle ? kAllInTitle : 0));
+}
 
 // ---- Sources ----------------------------------------------------------------------
 
@@ -267,12 +363,20 @@ bool writeInto(const Sources& sources, const Index::Catalog& catalog, const QStr
     for (const char* statement : kSchema)
         db.exec(statement);
     sql::Statement insert(db, "INSERT INTO words(rowid, title, body) VALUES(?1, ?2, ?3)");
-    const auto add = [&insert](qint64 doc, const QByteArray& text) {
+    QByteArray lengths;
+    const auto add = [&insert, &lengths](qint64 doc, const QByteArray& text) {
         // Title and text apart, so no phrase runs from one into the other.
         const qsizetype titleEnd = text.indexOf('\n');
-        insert.bind(1, doc).bind(2, foldText(text.left(titleEnd))).bind(3, foldText(text.mid(titleEnd + 1)));
+        const QByteArray title = foldText(text.left(titleEnd));
+        const QByteArray body = foldText(text.mid(titleEnd + 1));
+        insert.bind(1, doc).bind(2, title).bind(3, body);
         insert.run();
         insert.reset();
+        for (const quint32 length : {wordCount(title), wordCount(body)}) {
+            char bytes[4];
+            qToLittleEndian(length, bytes);
+            lengths.append(bytes, 4);
+        }
     };
 
     qsizetype textBytes = 0;
@@ -292,7 +396,7 @@ bool writeInto(const Sources& sources, const Index::Catalog& catalog, const QStr
     }
     if (stopped())
         return false;
-    // One segment: the smallest file, and the quickest look-ups.
+    // One segment: the quickest look-ups.
     db.exec("INSERT INTO words(words) VALUES('optimize')");
     sql::Statement meta(db, "INSERT INTO meta(name, value) VALUES(?1, ?2)");
     const std::pair<const char*, QByteArray> values[] = {
@@ -307,6 +411,9 @@ bool writeInto(const Sources& sources, const Index::Catalog& catalog, const QStr
         meta.run();
         meta.reset();
     }
+    sql::Statement blob(db, "INSERT INTO meta(name, value) VALUES('lengths', ?1)");
+    blob.bindBlob(1, lengths);
+    blob.run();
     db.exec("COMMIT");
     return true;
 }
@@ -341,8 +448,10 @@ bool Index::writeWith(const Sources& sources, const Catalog& made, const QString
 // ---- Opening ------------------------------------------------------------------------
 
 struct Index::Database {
+    RankingData ranking;  // before the connection, which uses it until closed
     sql::Database db;
     std::optional<sql::Statement> ranked;
+    std::optional<sql::Statement> counted;
 };
 
 Index::Index() = default;
@@ -364,6 +473,24 @@ bool isIndexOf(const sql::Database& db, const Index::Catalog& catalog, int topic
            && metaValue(db, "pictures") == QByteArray::number(qsizetype(catalog.pictures.size()));
 }
 
+// The lengths of the documents' fields as written, when there are as many as
+// documents.
+bool readLengths(const QByteArray& bytes, size_t documents, RankingData& into)
+{
+    if (size_t(bytes.size()) != documents * 8)
+        return false;
+    into.lengths.resize(documents * 2);
+    double titles = 0;
+    double texts = 0;
+    for (size_t i = 0; i < into.lengths.size(); ++i) {
+        into.lengths[i] = qFromLittleEndian<quint32>(bytes.constData() + i * 4);
+        (i % 2 ? texts : titles) += into.lengths[i];
+    }
+    into.averageTitle = std::max(1.0, titles / std::max<double>(1, double(documents)));
+    into.averageText = std::max(1.0, texts / std::max<double>(1, double(documents)));
+    return true;
+}
+
 }  // namespace
 
 std::shared_ptr<const Index> Index::open(const Sources& sources, const QString& path)
@@ -379,10 +506,16 @@ std::shared_ptr<const Index> Index::openWith(const Sources& sources, const Index
         return nullptr;
     std::shared_ptr<Index> index(new Index);
     try {
-        auto database = std::make_unique<Database>(Database{sql::Database(path, sql::Database::Mode::ReadOnly), {}});
+        auto database = std::make_unique<Database>(Database{{}, sql::Database(path, sql::Database::Mode::ReadOnly), {}, {}});
         if (!isIndexOf(database->db, catalog, int(sources.topicTitles.size())))
             return nullptr;
         index->textBytes_ = metaValue(database->db, "text_bytes").value_or(QByteArray()).toLongLong();
+        if (!readLengths(metaValue(database->db, "lengths").value_or(QByteArray()),
+                         size_t(sources.topicTitles.size()) + catalog.pictures.size(), database->ranking))
+            return nullptr;
+        fts5_api* fullText = database->db.fullText();
+        if (fullText->xCreateFunction(fullText, "relevance", &database->ranking, relevance, nullptr) != SQLITE_OK)
+            return nullptr;
         database->db.exec("PRAGMA cache_size=-2048");
         index->db_ = std::move(database);
     } catch (const sql::DatabaseError&) {
@@ -467,45 +600,42 @@ Results Index::find(const Query& query, size_t limit) const
     if (query.isEmpty())
         return results;
     if (!db_->ranked) {
-        db_->ranked.emplace(db_->db, (QByteArrayLiteral("SELECT rowid FROM words WHERE words MATCH ?1 AND rowid BETWEEN ?2 AND ?3 ORDER BY ")
-                                      + kRanking + ", rowid").constData());
+        db_->ranked.emplace(db_->db, "SELECT rowid FROM words WHERE words MATCH ?1 AND rowid BETWEEN ?2 AND ?3 "
+                                     "ORDER BY relevance(words) DESC, rowid LIMIT ?4");
+        db_->counted.emplace(db_->db, "SELECT count(*) FROM words WHERE words MATCH ?1 AND rowid BETWEEN ?2 AND ?3");
     }
     sql::Statement& ranked = *db_->ranked;
+    sql::Statement& counted = *db_->counted;
     const QByteArray expression = matchExpression(query);
-    // Those matched in the title come first, the best of them first; then
-    // the rest, by the same measure, in which a match in the title still
-    // weighs most.
-    const QByteArray inTitle = "{title} : (" + expression + ')';
     const qint64 topicCount = topicTitles_.size();
     const auto findKind = [&](qint64 first, qint64 last, std::vector<Result>& listed, qsizetype& count) {
-        std::unordered_set<qint64> titleMatches;
-        const auto take = [&](qint64 doc) {
-            Result result;
-            if (listed.size() < limit && readDoc(doc, query, result))
-                listed.push_back(std::move(result));
-        };
-        try {
-            ranked.reset();
-            ranked.bind(1, inTitle).bind(2, first).bind(3, last);
-            while (ranked.step()) {
-                titleMatches.insert(ranked.intAt(0));
-                take(ranked.intAt(0));
+        counted.bind(1, expression).bind(2, first).bind(3, last);
+        count = counted.step() ? qsizetype(counted.intAt(0)) : 0;
+        counted.reset();
+        // The best few and some to spare, in case the content does not bear
+        // one out; all of them when that is not enough.
+        for (qint64 fetch = qint64(limit) + 16; limit > 0 && fetch != 0;) {
+            listed.clear();
+            ranked.bind(1, expression).bind(2, first).bind(3, last).bind(4, fetch);
+            qint64 rows = 0;
+            while (listed.size() < limit && ranked.step()) {
+                ++rows;
+                Result result;
+                if (readDoc(ranked.intAt(0), query, result))
+                    listed.push_back(std::move(result));
             }
             ranked.reset();
-            ranked.bind(1, expression).bind(2, first).bind(3, last);
-            while (ranked.step()) {
-                ++count;
-                if (titleMatches.count(ranked.intAt(0)) == 0)
-                    take(ranked.intAt(0));
-            }
-        } catch (const sql::DatabaseError& error) {
-            ranked.reset();
-            throw platform::Error(QStringLiteral("O índice de busca está danificado: ") + error.message());
+            fetch = listed.size() < limit && rows == fetch ? -1 : 0;
         }
-        ranked.reset();
     };
-    findKind(1, topicCount, results.topics, results.topicCount);
-    findKind(topicCount + 1, topicCount + qint64(pictures_.size()), results.pictures, results.pictureCount);
+    try {
+        findKind(1, topicCount, results.topics, results.topicCount);
+        findKind(topicCount + 1, topicCount + qint64(pictures_.size()), results.pictures, results.pictureCount);
+    } catch (const sql::DatabaseError& error) {
+        ranked.reset();
+        counted.reset();
+        throw platform::Error(QStringLiteral("O índice de busca está danificado: ") + error.message());
+    }
     return results;
 }
 

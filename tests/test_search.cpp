@@ -323,12 +323,13 @@ TEST_F(SearchIndex, resultsKnowWhereTheyWereFound)
     EXPECT_EQ(results.topics[1].topic, 0);  // Água: the shorter text of the two
     ASSERT_EQ(results.pictures.size(), 2u);
     EXPECT_EQ(results.pictureCount, 2);
-    // Both by their titles; the shorter whole first.
-    EXPECT_EQ(index->title(results.pictures[0]), QStringLiteral("Rio Dois"));  // trimmed, as the gallery shows it
-    EXPECT_EQ(index->pictureName(results.pictures[0]), QStringLiteral("rio2"));
-    EXPECT_EQ(index->title(results.pictures[1]), QStringLiteral("Rio Um"));
+    // Both by a title of the same length, which alone counts: a tie, kept
+    // in the order the topics list them.
+    EXPECT_EQ(index->title(results.pictures[0]), QStringLiteral("Rio Um"));
+    EXPECT_EQ(index->pictureName(results.pictures[0]), QStringLiteral("rio1"));
+    EXPECT_EQ(index->title(results.pictures[1]), QStringLiteral("Rio Dois"));  // trimmed, as the gallery shows it
     EXPECT_EQ(index->pictureName(results.topics[0]), QString());
-    EXPECT_EQ(results.pictures[1].topic, 2);  // listed first by "Rios"
+    EXPECT_EQ(results.pictures[0].topic, 2);  // listed first by "Rios"
     EXPECT_EQ(index->topicCount(), 6);
     EXPECT_EQ(index->pictureCount(), 3);  // rio1 listed twice, indexed once
 
@@ -338,7 +339,7 @@ TEST_F(SearchIndex, resultsKnowWhereTheyWereFound)
     EXPECT_EQ(first.topics[0].title, QStringLiteral("Rios"));
     EXPECT_EQ(first.topicCount, 3);
     ASSERT_EQ(first.pictures.size(), 1u);
-    EXPECT_EQ(first.pictures[0].pictureName, QStringLiteral("rio2"));
+    EXPECT_EQ(first.pictures[0].pictureName, QStringLiteral("rio1"));
     EXPECT_EQ(first.pictureCount, 2);
 }
 
