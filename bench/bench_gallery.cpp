@@ -7,6 +7,7 @@
 // medians and their ratio; the other two measure each alone, for profiling.
 
 #include "barejpeg.h"
+#include "generated.h"
 #include "jpeg.h"
 #include "vestro_main.h"
 #include "vestro_uteis.h"
@@ -14,7 +15,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QPainter>
 #include <QScrollArea>
 #include <QTemporaryDir>
@@ -25,19 +25,13 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
-#include <stdexcept>
 #include <vector>
 
 namespace {
 
 constexpr int kPictures = 100;
 
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        throw std::runtime_error("cannot write " + path.toStdString());
-}
+using generated::writeBytes;
 
 // A thumbnail with the detail of a reduced photograph: gradients, noise and
 // shapes, so its DCT blocks cost what real ones do.
@@ -175,7 +169,7 @@ bool showGallery(ShownWindow& window)
     // later, so the freed controls are deleted explicitly, as the loop would.
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return window.form().Thumbs.size() == size_t(kPictures);
+    return window.form().Thumbs().size() == size_t(kPictures);
 }
 
 void BM_GalleryBuildLayOutAndShow(benchmark::State& state)
@@ -209,7 +203,7 @@ void BM_Gallery1000FirstPaintThenAllDecoded(benchmark::State& state)
         while (window.form().ThumbnailsPending())
             QCoreApplication::processEvents();
         wholes.push_back(double(timer.nsecsElapsed()) / 1e6);
-        if (window.form().Thumbs.size() != 1000u) {
+        if (window.form().Thumbs().size() != 1000u) {
             state.SkipWithError("the gallery is incomplete");
             return;
         }

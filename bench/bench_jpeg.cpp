@@ -15,11 +15,11 @@
 // cjpeg, reading a PPM file; the "tiny" runs show those costs on their own.
 
 #include "barejpeg.h"
+#include "generated.h"
 #include "jpeg.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QPainter>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -32,13 +32,14 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
-#include <stdexcept>
 #include <optional>
 #include <vector>
 
 extern char** environ;
 
 namespace {
+
+using generated::writeBytes;
 
 // Smooth gradients, fine noise and a few hard-edged shapes, so the file has
 // the mix of DCT blocks a real photograph has.
@@ -75,13 +76,6 @@ QByteArray toPpm(const QImage& image)
     return ppm;
 }
 
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        throw std::runtime_error("cannot write " + path.toStdString());
-}
-
 // The fixture files, made once for the whole run.
 struct Fixtures {
     QTemporaryDir folder;
@@ -94,15 +88,15 @@ struct Fixtures {
     Fixtures()
     {
         photo = folder.filePath(QStringLiteral("photo.jpg"));
-        writeFile(photo, platform::encodeJpeg(photoLike(6000, 4000), 90));
+        writeBytes(photo, platform::encodeJpeg(photoLike(6000, 4000), 90));
         exportCanvas = photoLike(1024, 768);
         exportPpm = folder.filePath(QStringLiteral("export.ppm"));
-        writeFile(exportPpm, toPpm(exportCanvas));
+        writeBytes(exportPpm, toPpm(exportCanvas));
         const QImage tiny = photoLike(1, 1);
         tinyJpeg = folder.filePath(QStringLiteral("tiny.jpg"));
-        writeFile(tinyJpeg, platform::encodeJpeg(tiny));
+        writeBytes(tinyJpeg, platform::encodeJpeg(tiny));
         tinyPpm = folder.filePath(QStringLiteral("tiny.ppm"));
-        writeFile(tinyPpm, toPpm(tiny));
+        writeBytes(tinyPpm, toPpm(tiny));
     }
 };
 

@@ -32,12 +32,7 @@
 
 namespace {
 
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        throw std::runtime_error("cannot write " + path.toStdString());
-}
+using generated::writeBytes;
 
 // A content folder of topicCount generated topics (about 3 KB of HTML each).
 class GeneratedContent {

@@ -16,8 +16,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QDir>
-#include <QFile>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -25,7 +23,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -51,13 +48,7 @@ QByteArray legendFile()
     return text;
 }
 
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        throw std::runtime_error("cannot write " + path.toStdString());
-}
+using generated::writeBytes;
 
 // Error boxes would wait for a person; the benchmark counts them instead.
 class CountingDialogs : public platform::DialogHandler {

@@ -3,8 +3,8 @@
 #include "ansi.h"
 #include "content.h"
 #include "contentfiles.h"
+#include "legends.h"
 #include "textfile.h"
-#include "vestro_uteis.h"
 
 #include <QSet>
 #include <algorithm>

@@ -6,12 +6,12 @@
 #include "errors.h"
 #include "htmltext.h"
 #include "jpeg.h"
+#include "legends.h"
 #include "paths.h"
 #include "search.h"
 #include "shell.h"
 #include "textdocument.h"
 #include "textfile.h"
-#include "vestro_uteis.h"
 
 #include <QDir>
 #include <QLocale>
@@ -20,6 +20,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -50,11 +51,11 @@ class Problems {
 public:
     void error(const QString& file, int line, const QString& code, const QString& message)
     {
-        add({file, line, Severity::Error, code, message});
+        add({file, line, Severity::Error, code, message, legend, point});
     }
     void warning(const QString& file, int line, const QString& code, const QString& message)
     {
-        add({file, line, Severity::Warning, code, message});
+        add({file, line, Severity::Warning, code, message, legend, point});
     }
     void add(Problem problem)
     {
@@ -82,6 +83,9 @@ public:
     }
     std::vector<Problem> list;
     std::vector<Omitted> omitted;
+    // What the problems reported now concern in a legend file (Problem::legend, ::point).
+    int legend = -1;
+    int point = -1;
 
 private:
     static QString kindOf(const Problem& problem)
@@ -328,9 +332,12 @@ QString pointText(QPoint p)
     return QStringLiteral("%1,%2").arg(p.x()).arg(p.y());
 }
 
+// `leaderLine` is the one the key gives, -1 for TextCenter.
 void checkPoint(const QString& file, int line, const QString& key, const QString& value, QPoint base, bool baseValid,
-                Problems& out)
+                int leaderLine, Problems& out)
 {
+    out.point = leaderLine;
+    const auto done = qScopeGuard([&out] { out.point = -1; });
     bool valid = false;
     const QPoint point = StrToPoint(value, valid);
     if (!valid)
@@ -411,8 +418,10 @@ void checkLegend(const QString& folder, const QString& file, const QStringList& 
             out.warning(file, i + 1, QStringLiteral("chave-ignorada"), ignoredKeyMessage(line, false));
     }
 
-    // The blocks.
+    // The blocks; what is reported in the loop concerns its legend.
+    const auto fileAsAWhole = qScopeGuard([&out] { out.legend = -1; });
     for (size_t b = 0; b < source.Blocks.size(); ++b) {
+        out.legend = int(b);
         const TLinkBlockSource& block = source.Blocks[b];
         const TLink& link = links->Items[b];
         const int openLine = block.OpenLine + 1;
@@ -487,7 +496,7 @@ void checkLegend(const QString& folder, const QString& file, const QStringList& 
                         QStringLiteral("legenda sem TextCenter=: fica no canto (0,0)"));
         else
             checkPoint(file, lineOf(centerLine), QStringLiteral("TextCenter"),
-                       platform::valueOf(blockLines, QStringLiteral("TextCenter")), base, baseValid, out);
+                       platform::valueOf(blockLines, QStringLiteral("TextCenter")), base, baseValid, -1, out);
 
         const int countLine = platform::keyLine(blockLines, QStringLiteral("LineCount"));
         int count = 0;
@@ -521,7 +530,7 @@ void checkLegend(const QString& folder, const QString& file, const QStringList& 
             }
             const int k = leaderLines[n];
             checkPoint(file, lineOf(k), QStringLiteral("Line%1").arg(n), blockLines[k].mid(blockLines[k].indexOf(QLatin1Char('=')) + 1),
-                       base, baseValid, out);
+                       base, baseValid, n, out);
         }
         for (auto it = leaderLines.constBegin(); it != leaderLines.constEnd(); ++it) {
             if (it.key() < count || countTooLarge)
@@ -541,12 +550,21 @@ void checkLegend(const QString& folder, const QString& file, const QStringList& 
                 targets.push_back({link.LinkTo, file, linkLine});
         }
     }
+    out.legend = -1;
     if (source.BeyondLimit)
         out.error(file, source.UnreadOpenLine + 1, QStringLiteral("legendas-demais"),
                   QStringLiteral("mais de %1 legendas: o programa ignora esta e as seguintes").arg(MaxLinks));
     else if (source.UnreadOpenLine >= 0)
         out.error(file, source.UnreadOpenLine + 1, QStringLiteral("bloco-aberto"),
                   QStringLiteral("\"{\" sem \"}\" depois: o programa ignora esta legenda"));
+}
+
+// The legend-file rules: the encoding, then what the file says.
+void checkLegendBytes(const QString& folder, const QString& file, const QByteArray& bytes, std::optional<QSize> pictureSize,
+                      Problems& out, std::vector<LinkTarget>& targets)
+{
+    checkEncoding(bytes, file, out);
+    checkLegend(folder, file, linesOf(bytes), pictureSize, out, targets);
 }
 
 // ---- Pictures ------------------------------------------------------------------
@@ -638,8 +656,7 @@ void checkPicture(const QString& folder, const PictureJob& job, platform::JpegIm
     const std::optional<QByteArray> bytes = readLocated(legend, out);
     if (!bytes)
         return;
-    checkEncoding(*bytes, legend.relative, out);
-    checkLegend(folder, legend.relative, linesOf(*bytes), size, out, result.targets);
+    checkLegendBytes(folder, legend.relative, *bytes, size, out, result.targets);
 }
 
 // Runs the jobs on every core; each worker keeps one decoder, whose memory
@@ -866,6 +883,16 @@ int lineOfBound(const SectionIndex& index, qsizetype bodyStart, const QString& b
 }
 
 }  // namespace
+
+std::vector<Problem> checkLegendFile(const QString& folder, const QString& file, const QByteArray& bytes,
+                                     std::optional<QSize> pictureSize)
+{
+    Problems out;
+    std::vector<LinkTarget> targets;
+    checkLegendBytes(QFileInfo(folder).absoluteFilePath(), file, bytes, pictureSize, out, targets);
+    std::stable_sort(out.list.begin(), out.list.end(), [](const Problem& a, const Problem& b) { return a.line < b.line; });
+    return std::move(out.list);
+}
 
 int Report::errors() const
 {

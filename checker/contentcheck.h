@@ -4,7 +4,9 @@
 // author has to change.
 
 #include <QByteArray>
+#include <QSize>
 #include <QString>
+#include <optional>
 #include <vector>
 
 namespace contentcheck {
@@ -17,6 +19,10 @@ struct Problem {
     Severity severity = Severity::Error;
     QString code;     // a short fixed name, for tools
     QString message;  // Portuguese, for the author
+    // In a legend file: the legend (block) the problem concerns, from 0, and
+    // the leader line of it; -1 for the file as a whole or the legend as a whole.
+    int legend = -1;
+    int point = -1;
 };
 
 // Problems of one kind in one file past the first kListedOfAKind, counted only.
@@ -46,6 +52,15 @@ struct Options {
 
 // Checks the content folder (the one holding "topicos.txt").
 Report checkFolder(const QString& folder, const Options& options = {});
+
+// The legend-file rules alone, on one legend file's bytes as they lie on
+// disk: the encoding, the keys and blocks, the points against BaseRes (and
+// BaseRes against the picture's pixel size, when given), and whether each
+// LinkTo names a picture img/NAME.jpg of `folder`. `file` is the name the
+// problems carry. checkFolder applies exactly these to every legend file;
+// past kListedOfAKind problems of one kind, the rest are left out.
+std::vector<Problem> checkLegendFile(const QString& folder, const QString& file, const QByteArray& bytes,
+                                     std::optional<QSize> pictureSize);
 
 // "arquivo:linha: erro: mensagem" lines, a line for each kind of problem
 // not all listed, then the summary line.

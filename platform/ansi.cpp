@@ -66,6 +66,16 @@ QByteArray encode(const QString& text)
     return bytes;
 }
 
+QString charactersWithoutByte(const QString& text)
+{
+    QString missing;
+    for (const QChar c : text) {
+        if (toByte(c.unicode()) < 0 && !missing.contains(c))
+            missing += c;
+    }
+    return missing;
+}
+
 QChar upperChar(QChar c)
 {
     const char16_t u = c.unicode();

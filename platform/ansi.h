@@ -18,6 +18,10 @@ QString decode(const QByteArray& bytes);
 QString decode(const char* bytes, qsizetype length);
 // Characters with no Windows-1252 byte become '?'.
 QByteArray encode(const QString& text);
+// The characters of text that have no Windows-1252 byte, each once, in the
+// order met; empty when encode() keeps every character:
+//   "Água → mar ✓" -> "→✓"     "Água, € 5" -> ""
+QString charactersWithoutByte(const QString& text);
 
 QChar upperChar(QChar c);
 QString upperCase(const QString& text);

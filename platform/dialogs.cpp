@@ -9,6 +9,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
+#include <algorithm>
+#include <vector>
 #include <QSettings>
 
 namespace platform {
@@ -97,6 +100,21 @@ public:
         return dialog.selectedFiles().first();
     }
 
+    int question(QWidget* owner, const QString& caption, const QString& text, const QStringList& answers) override
+    {
+        QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::NoButton,
+                        owner ? owner : QApplication::activeWindow());
+        box.setWindowModality(Qt::ApplicationModal);
+        std::vector<QAbstractButton*> buttons;
+        for (const QString& answer : answers)
+            buttons.push_back(box.addButton(answer, QMessageBox::ActionRole));
+        if (!buttons.empty())
+            box.setDefaultButton(static_cast<QPushButton*>(buttons.front()));
+        box.exec();
+        const auto chosen = std::find(buttons.begin(), buttons.end(), box.clickedButton());
+        return chosen == buttons.end() ? -1 : int(chosen - buttons.begin());
+    }
+
     std::unique_ptr<PrintJob> printDialog(QWidget* owner) override
     {
         // The print dialog offers a file dialog for printing to a file.
@@ -148,6 +166,16 @@ void showErrorBox(const std::exception& error)
 std::optional<QString> askSaveFileName(QWidget* owner, const SaveDialogOptions& options)
 {
     return currentHandler->saveFileName(owner, options);
+}
+
+int DialogHandler::question(QWidget*, const QString&, const QString&, const QStringList&)
+{
+    return -1;
+}
+
+int askQuestion(QWidget* owner, const QString& text, const QStringList& answers)
+{
+    return currentHandler->question(owner, title, text, answers);
 }
 
 std::unique_ptr<PrintJob> askPrinter(QWidget* owner)

@@ -4,6 +4,7 @@
 // test can answer a dialog or catch a message box instead.
 
 #include <QString>
+#include <QStringList>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -35,6 +36,10 @@ public:
     virtual std::optional<QString> saveFileName(QWidget* owner, const SaveDialogOptions& options) = 0;
     // The print dialog: a job on the chosen printer, or nullptr when cancelled.
     virtual std::unique_ptr<PrintJob> printDialog(QWidget* owner) = 0;
+    // A task-modal question with a button for each answer, the first the
+    // default: the index of the answer chosen, -1 when closed without one.
+    // A handler that answers no questions cancels them.
+    virtual int question(QWidget* owner, const QString& caption, const QString& text, const QStringList& answers);
 };
 
 // Installs a handler (tests); nullptr goes back to the real dialogs.
@@ -50,6 +55,8 @@ void showErrorBox(const QString& message);
 void showErrorBox(const std::exception& error);
 
 std::optional<QString> askSaveFileName(QWidget* owner, const SaveDialogOptions& options);
+// A question captioned with the application title (see DialogHandler::question).
+int askQuestion(QWidget* owner, const QString& text, const QStringList& answers);
 std::unique_ptr<PrintJob> askPrinter(QWidget* owner);
 
 // Runs an event handler's body; an exception that escapes it is shown in the

@@ -4,6 +4,8 @@
 #include <QFileInfo>
 
 #include <sqlite3.h>
+#include <algorithm>
+#include <memory>
 #include <utility>
 
 namespace platform::sqlite {
@@ -106,17 +108,88 @@ void Database::interrupt()
     sqlite3_interrupt(db_);
 }
 
-fts5_api* Database::fullText() const
+namespace {
+
+// The phrase counts a ranking needs at every row, found at the query's
+// first row and kept for the rest.
+struct PhraseRows {
+    std::vector<Database::PhraseHits> phrases;
+};
+
+int countRow(const Fts5ExtensionApi*, Fts5Context*, void* count)
+{
+    ++*static_cast<qint64*>(count);
+    return SQLITE_OK;
+}
+
+// The rows holding each phrase, when not yet known for this query.
+int phraseRows(const Fts5ExtensionApi* api, Fts5Context* fts, PhraseRows** found)
+{
+    *found = static_cast<PhraseRows*>(api->xGetAuxdata(fts, 0));
+    if (*found)
+        return SQLITE_OK;
+    auto made = std::make_unique<PhraseRows>();
+    made->phrases.resize(size_t(api->xPhraseCount(fts)));
+    for (size_t p = 0; p < made->phrases.size(); ++p) {
+        made->phrases[p].inColumn.resize(size_t(api->xColumnCount(fts)));
+        if (const int code = api->xQueryPhrase(fts, int(p), &made->phrases[p].rowsWith, countRow); code != SQLITE_OK)
+            return code;
+    }
+    *found = made.get();
+    return api->xSetAuxdata(fts, made.release(), [](void* data) { delete static_cast<PhraseRows*>(data); });
+}
+
+void rank(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context* context, int, sqlite3_value**)
+{
+    PhraseRows* rows = nullptr;
+    if (const int code = phraseRows(api, fts, &rows); code != SQLITE_OK) {
+        sqlite3_result_error_code(context, code);
+        return;
+    }
+    for (size_t p = 0; p < rows->phrases.size(); ++p) {
+        std::vector<int>& inColumn = rows->phrases[p].inColumn;
+        std::fill(inColumn.begin(), inColumn.end(), 0);
+        Fts5PhraseIter at;
+        int column = 0;
+        int offset = 0;
+        for (api->xPhraseFirst(fts, int(p), &at, &column, &offset); column >= 0;
+             api->xPhraseNext(fts, &at, &column, &offset)) {
+            if (size_t(column) < inColumn.size())
+                ++inColumn[size_t(column)];
+        }
+    }
+    sqlite3_int64 rowCount = 0;
+    if (const int code = api->xRowCount(fts, &rowCount); code != SQLITE_OK) {
+        sqlite3_result_error_code(context, code);
+        return;
+    }
+    const auto& ranking = *static_cast<const Database::Ranking*>(api->xUserData(fts));
+    const std::optional<double> score = ranking(api->xRowid(fts), rowCount, rows->phrases);
+    if (score)
+        sqlite3_result_double(context, *score);
+    else
+        sqlite3_result_error_code(context, SQLITE_CORRUPT);
+}
+
+}  // namespace
+
+void Database::addRanking(const char* name, Ranking ranking)
 {
     // The module hands its interface out through a pointer bound to "SELECT fts5(?1)".
     fts5_api* api = nullptr;
-    Statement query(*this, "SELECT fts5(?1)");
-    if (const int code = sqlite3_bind_pointer(query.stmt_, 1, &api, "fts5_api_ptr", nullptr); code != SQLITE_OK)
-        throwError(db_, code, "fts5");
-    query.step();
+    {
+        Statement query(*this, "SELECT fts5(?1)");
+        check(db_, sqlite3_bind_pointer(query.stmt_, 1, &api, "fts5_api_ptr", nullptr), "fts5");
+        query.step();
+    }
     if (!api)
         throw DatabaseError(QStringLiteral("no full-text module"), SQLITE_ERROR);
-    return api;
+    auto owned = std::make_unique<Ranking>(std::move(ranking));
+    // Once added, the connection deletes it when it closes.
+    const int code = api->xCreateFunction(api, name, owned.get(), rank,
+                                          [](void* data) { delete static_cast<Ranking*>(data); });
+    check(db_, code, "fts5 function");
+    owned.release();
 }
 
 Statement::Statement(const Database& db, const char* sql)

@@ -14,11 +14,13 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
+#include <optional>
+#include <vector>
 
 
 struct sqlite3;
 struct sqlite3_stmt;
-struct fts5_api;
 
 namespace platform::sqlite {
 
@@ -56,8 +58,17 @@ public:
     // Asks a statement running on another thread to stop (it fails with
     // SQLITE_INTERRUPT).
     void interrupt();
-    // The full-text module's interface, for adding functions of one's own.
-    fts5_api* fullText() const;
+    // Adds `name(table)` for ordering the rows of a full-text (FTS5) query:
+    // `ranking` gets each matched row's number, how many rows the table
+    // holds, and for each phrase of the query how many rows hold it and how
+    // many times it is in each column of the row. A score of nullopt fails
+    // the query with SQLITE_CORRUPT (a row the caller knows nothing of).
+    struct PhraseHits {
+        qint64 rowsWith = 0;
+        std::vector<int> inColumn;
+    };
+    using Ranking = std::function<std::optional<double>(qint64 row, qint64 rows, const std::vector<PhraseHits>& phrases)>;
+    void addRanking(const char* name, Ranking ranking);
 
 private:
     Database() = default;

@@ -40,40 +40,6 @@ bool ClickRule::doubleClick(const QMouseEvent& event)
     return event.button() == Qt::LeftButton;
 }
 
-// ---- Labels -------------------------------------------------------------------
-
-ClickableLabel::ClickableLabel(QWidget* parent)
-    : QLabel(parent)
-{
-    setTextFormat(Qt::PlainText);
-}
-
-ClickableLabel::ClickableLabel(const QString& text, QWidget* parent)
-    : ClickableLabel(parent)
-{
-    setText(text);
-}
-
-void ClickableLabel::mousePressEvent(QMouseEvent* event)
-{
-    rule_.press(*event);
-    QLabel::mousePressEvent(event);
-}
-
-void ClickableLabel::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (rule_.release(*event, rect()))
-        emit clicked();
-    else
-        QLabel::mouseReleaseEvent(event);
-}
-
-void ClickableLabel::mouseDoubleClickEvent(QMouseEvent* event)
-{
-    if (rule_.doubleClick(*event))
-        emit doubleClicked();
-}
-
 // ---- Label buttons -------------------------------------------------------------
 
 namespace {

@@ -34,29 +34,6 @@ private:
     bool pressed_ = false;
 };
 
-// A label that acts as a button.
-class ClickableLabel : public QLabel {
-    Q_OBJECT
-public:
-    explicit ClickableLabel(QWidget* parent = nullptr);
-    explicit ClickableLabel(const QString& text, QWidget* parent = nullptr);
-
-    // A number the owner keeps with the label, e.g. which picture it shows.
-    int tag = 0;
-
-signals:
-    void clicked();
-    void doubleClicked();
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-
-private:
-    ClickRule rule_;
-};
-
 // An action that looks exactly like a plain text label (the text in the
 // button's font and text colour, nothing else) and is a real button: Tab
 // reaches it, Enter or Space runs it, and screen readers see a push button

@@ -11,6 +11,7 @@
 #include "shell.h"
 #include "textfile.h"
 #include "textoutput.h"
+#include "vestro_img.h"
 #include "vestro_main_search.h"
 #include "vestro_uteis.h"
 #include "widgets.h"
@@ -116,13 +117,13 @@ TformVestro::TformVestro(QWidget* parent)
 
 TformVestro::~TformVestro()
 {
-    // The search goes first: its index is built on another thread from this
-    // window's content, and its event filters watch this window's panels,
-    // neither of which may outlive what they read.
+    // The search goes first: the thread building its index stops while all
+    // the window holds is still there, and its event filters watch controls
+    // in this window's panels.
     delete Search;
     Search = nullptr;
-    // The gallery's page goes with the scroll box, its parent.
-    Thumbs.clear();
+    // The gallery's page goes with the scroll box, its parent, and the
+    // gallery with the window.
     if (formVestro == this)
         formVestro = nullptr;
 }
@@ -149,8 +150,37 @@ void TformVestro::buildLayout()
     buildBottomPanel();
     outer->addWidget(pBottom);
     bindKeys();
+    addPanels();
+}
 
-    Search = new SearchPanel(this);
+// The gallery and the search are classes of their own, handed what they show
+// and read; they say what the user chose, and the window acts on it.
+void TformVestro::addPanels()
+{
+    // The gallery lives in the scroll box under its hint, where the text
+    // would be in Tab order; the window opens the picture it says was chosen.
+    Gallery = new ThumbnailGallery(scroll, lTitulo, JPEGImage, html, this);
+    connect(Gallery, &ThumbnailGallery::pictureChosen, this,
+            [this](const QString& name) { platform::guarded([&] { openPicture(name); }); });
+    // The search stands over the tree while it is open; the window shows a
+    // topic or opens a picture it says was chosen.
+    Search = new SearchPanel(this, pTopicos, Topicos, bBack->font(), [this] { return searchContent(); });
+    connect(Search, &SearchPanel::opened, this, [this] {
+        topicFromSearch_ = false;
+        Topicos->hide();
+    });
+    connect(Search, &SearchPanel::closed, this, [this] {
+        Topicos->show();
+        // The tree is as it was left, unless a topic was opened from the
+        // results: then it shows that topic.
+        if (QTreeWidgetItem* current = Topicos->currentItem(); current && topicFromSearch_)
+            Topicos->scrollToItem(current);
+        Topicos->setFocus(Qt::OtherFocusReason);
+    });
+    connect(Search, &SearchPanel::topicChosen, this,
+            [this](int topic) { platform::guarded([&] { openTopicFromSearch(topic); }); });
+    connect(Search, &SearchPanel::pictureChosen, this,
+            [this](const QString& name) { platform::guarded([&] { openPicture(name); }); });
 }
 
 void TformVestro::buildTopPanel()
@@ -213,6 +243,8 @@ void TformVestro::buildLeftPanel()
             current->setSelected(true);
         }
         platform::guarded([&] { TopicosChange(current); });
+        // A search's marks belong to the text they were made for.
+        html->setExtraSelections({});
     });
 }
 
@@ -349,7 +381,7 @@ void TformVestro::FormCreate()
     setWindowTitle(platform::applicationTitle());
     try {
         SetTreeToolTips(false);
-    } catch (...) {
+    } catch (const std::exception&) {
         // Tool tips are a nicety; the program works the same without this step.
     }
 
@@ -628,6 +660,40 @@ void TformVestro::showTopicText()
     html->show();
 }
 
+SearchPanel::Content TformVestro::searchContent()
+{
+    SearchPanel::Content content;
+    CompleteTopicTree();
+    for (int i = 0; i < Topicos->topLevelItemCount(); ++i)
+        content.topicTitles << Topicos->topLevelItem(i)->text(0);
+    content.pictureIndex = ImageIndex.joinedBytes();
+    content.imageFolder = AppPath + QStringLiteral("dados/img");
+    content.texts = Texts;
+    content.folder = AppPath + QStringLiteral("dados");
+    return content;
+}
+
+void TformVestro::openTopicFromSearch(int topic)
+{
+    QTreeWidgetItem* node = Topicos->topLevelItem(topic);
+    if (!node)
+        return;
+    TopicosMouseDown();  // as a click in the tree: a new history
+    selectNode(node);
+    topicFromSearch_ = true;
+    Search->MarkMatches(*html);
+}
+
+void TformVestro::openPicture(const QString& imageName)
+{
+    if (OpenViewer) {
+        OpenViewer(imageName);
+        return;
+    }
+    formImg->ImageName = imageName;
+    formImg->exec();
+}
+
 void TformVestro::TopicosMouseDown()
 {
     TopicHistory.clear();
@@ -674,6 +740,44 @@ void TformVestro::FormResize()
     }
 }
 
+// ---- Gallery ------------------------------------------------------------------
+
+QString TformVestro::ThumbnailTitle(const QByteArray& legendFile)
+{
+    return LegendTitle(legendFile);
+}
+
+void TformVestro::ShowThumbnails()
+{
+    setOutputLabelsVisible(false);
+    Gallery->showPictures(ImageNames);
+}
+
+void TformVestro::ArrangeThumbnails()
+{
+    Gallery->arrange();
+}
+
+void TformVestro::FreeThumbnails()
+{
+    Gallery->clear();
+}
+
+void TformVestro::ThumbnailClick(QObject* Sender)
+{
+    Gallery->choose(Sender);
+}
+
+bool TformVestro::ThumbnailsPending() const
+{
+    return Gallery->decodePending();
+}
+
+void TformVestro::FinishThumbnails()
+{
+    Gallery->finishDecoding();
+}
+
 void TformVestro::setOutputLabelsVisible(bool visible)
 {
     for (QWidget* label : {static_cast<QWidget*>(bImprimir), static_cast<QWidget*>(bExportar), static_cast<QWidget*>(bCopiar)})
@@ -697,11 +801,6 @@ bool TformVestro::event(QEvent* event)
 
 bool TformVestro::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == scroll->widget() && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->modifiers() == Qt::NoModifier && MoveThumbnailFocus(key->key()))
-            return true;
-    }
     if (watched == Topicos->viewport()) {
         switch (event->type()) {
         case QEvent::MouseButtonPress:

@@ -5,7 +5,8 @@
 #include "content.h"
 #include "jpeg.h"
 #include "onfirstuse.h"
-#include "picturebudget.h"
+#include "vestro_main_gallery.h"
+#include "vestro_main_search.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -15,24 +16,13 @@
 
 class QLabel;
 class QScrollArea;
-class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
-class SearchPanel;
 
 namespace platform {
-class ClickableCaption;
-class ClickableImage;
 class LabelButton;
 class HtmlView;
 }  // namespace platform
-
-// One picture of the gallery: its thumbnail and the caption under it. The
-// caption is missing while the thumbnail's picture is still being loaded.
-struct TThumb {
-    platform::ClickableImage* Image = nullptr;
-    platform::ClickableCaption* Caption = nullptr;
-};
 
 class TformVestro : public QWidget {
     Q_OBJECT
@@ -64,15 +54,18 @@ public:
     platform::LabelButton* bSair = nullptr;
     platform::JpegImage JPEGImage;
     SearchPanel* Search = nullptr;  // "Buscar": the search over the topics panel
+    ThumbnailGallery* Gallery = nullptr;  // the thumbnails in `scroll`
 
     // ---- Content and state -------------------------------------------------
     SectionFile Texts;        // "textos.txt"
     SectionFile ImageIndex;   // "imagens.txt"
     QStringList ImageNames;   // pictures of the topic last looked up, gallery order
     QStringList TopicHistory; // topics a "GOTO://" link was followed from, oldest first
-    std::vector<TThumb> Thumbs;
+    // The gallery's thumbnails, in gallery order.
+    const std::vector<TThumb>& Thumbs() const { return Gallery->thumbs(); }
 
-    // Opens the viewer on a picture. Empty: the viewer window, modally.
+    // Opens the viewer on a picture, in place of the viewer window. Empty:
+    // the viewer window, modally.
     std::function<void(const QString& imageName)> OpenViewer;
 
     // ---- Content look-ups ------------------------------------------------
@@ -98,7 +91,9 @@ public:
     // ignoring case; nullptr when none does.
     QTreeWidgetItem* FindNode(const QString& text);
 
-    // ---- Gallery ---------------------------------------------------------
+    // ---- Gallery (the ThumbnailGallery in `scroll`) ------------------------
+    // Hides the output labels (no text is shown) and shows the gallery of
+    // ImageNames.
     void ShowThumbnails();
     // The "Titulo" of a legend file's bytes, as platform::valueOf finds it in
     // the file's lines (untrimmed), decoding no more than that line: a
@@ -106,13 +101,9 @@ public:
     static QString ThumbnailTitle(const QByteArray& legendFile);
     void ArrangeThumbnails();
     void FreeThumbnails();
-    // Moves the keyboard focus from the focused thumbnail as an arrow key
-    // asks; false for another key or when no thumbnail has the focus.
-    bool MoveThumbnailFocus(int key);
     // The thumbnails in view are decoded before the gallery is first
-    // painted, the others afterwards, a few at a time while the program is
-    // otherwise idle, or at once when one is scrolled into view. True while
-    // some are still to be decoded; FinishThumbnails decodes them all now.
+    // painted, the others afterwards. True while some are still to be
+    // decoded; FinishThumbnails decodes them all now.
     bool ThumbnailsPending() const;
     void FinishThumbnails();
 
@@ -143,8 +134,14 @@ private:
     void buildClientPanel();
     void buildBottomPanel();
     void bindKeys();
+    void addPanels();
     void showTopicText();
-    void thumbnailClicked();
+    // The one place that opens the viewer on a picture: a thumbnail or a
+    // search result chose it.
+    void openPicture(const QString& imageName);
+    // The search's side of the window: what it indexes, and the topic it chose.
+    SearchPanel::Content searchContent();
+    void openTopicFromSearch(int topic);
     void selectNode(QTreeWidgetItem* node);
     // Gives a node whose sub-items were left for later its two sub-items.
     static void addPendingSubItems(QTreeWidgetItem* node);
@@ -158,15 +155,6 @@ private:
     // whole tree, and makes it the current folder.
     void listImageFolder();
     void setOutputLabelsVisible(bool visible);
-    // Makes a thumbnail and its caption for each picture of ImageNames.
-    void addThumbnails(QWidget* gallery);
-    // Decodes now the first `count` thumbnails still waiting for their
-    // pixels, in order; the first that fails throws.
-    void decodeThumbnailsUpTo(size_t count);
-    void decodeThumbnail(platform::ClickableImage* image, const QByteArray& bytes, int gallery);
-    void decodeThumbnailsInView();
-    void decodeSomeThumbnails();
-    void thumbnailFailed(const std::exception& error, int gallery);
 
     bool treeToolTips_ = true;
     // While the tree's nodes are being made: the topics read and those still
@@ -177,17 +165,13 @@ private:
     TopicListReader topicList_;
     size_t topicsLeft_ = 0;
     std::optional<bool> folderHasPictures_;
-    // The gallery's background decoding: a timer that runs while the event
-    // loop has nothing else to do, where it goes on, and which gallery it
-    // works for (a picture decoded late for a gallery since freed is no
-    // concern of the one on display).
-    QTimer* thumbnailTimer_ = nullptr;
-    size_t nextThumbnail_ = 0;
-    int gallery_ = 0;
-    bool galleryFailed_ = false;
-    bool decodingInView_ = false;
-    // The memory the gallery's decoded thumbnails may hold together.
-    platform::PictureBudget thumbnailPixels_{qint64(128) << 20};
+    // A search result opened a topic since the search was opened: closing
+    // the search then shows that topic in the tree.
+    bool topicFromSearch_ = false;
 };
 
 extern TformVestro* formVestro;
+
+// Sets up the hidden view that turns a topic's HTML into plain text for
+// printing, as textoutput.h describes it.
+void SetUpPrintView(platform::HtmlView& view);

@@ -1,7 +1,4 @@
-// The main window's gallery: a thumbnail with its title for each picture of
-// the topic, flowing in rows; a click opens the viewer.
-
-#include "vestro_main.h"
+#include "vestro_main_gallery.h"
 
 #include "ansi.h"
 #include "contentfiles.h"
@@ -9,12 +6,13 @@
 #include "dialogs.h"
 #include "errors.h"
 #include "gallerylayout.h"
-#include "htmlview.h"
-#include "vestro_img.h"
+#include "jpeg.h"
 #include "vestro_uteis.h"
 #include "widgets.h"
 
 #include <QElapsedTimer>
+#include <QEvent>
+#include <QKeyEvent>
 #include <QScopeGuard>
 #include <QLayout>
 #include <QScrollArea>
@@ -38,84 +36,94 @@ QFont captionFont()
 
 }  // namespace
 
-QString TformVestro::ThumbnailTitle(const QByteArray& legendFile)
+ThumbnailGallery::ThumbnailGallery(QScrollArea* pane, QWidget* hint, platform::JpegImage& decoder, QWidget* tabAfter,
+                                   QObject* parent)
+    : QObject(parent)
+    , pane_(pane)
+    , hint_(hint)
+    , decoder_(decoder)
+    , tabAfter_(tabAfter)
 {
-    return LegendTitle(legendFile);
 }
 
-void TformVestro::ShowThumbnails()
+void ThumbnailGallery::showPictures(const QStringList& pictureNames)
 {
-    setOutputLabelsVisible(false);
+    names_ = pictureNames;
     // Each gallery gets a page of its own, so freeing it is one deletion
     // rather than one per control.
-    if (!scroll->widget()) {
+    if (!pane_->widget()) {
         auto* page = new QWidget;
-        page->setPalette(scroll->viewport()->palette());
+        page->setPalette(pane_->viewport()->palette());
         page->setAutoFillBackground(true);
         // The captions' font, given once for all of them.
         page->setFont(captionFont());
         // Arrow keys a thumbnail leaves alone come up to the page.
         page->installEventFilter(this);
-        scroll->setWidget(page);
+        pane_->setWidget(page);
     }
-    Thumbs.reserve(Thumbs.size() + ImageNames.size());
+    thumbs_.reserve(thumbs_.size() + names_.size());
     try {
-        addThumbnails(scroll->widget());
+        addThumbnails(pane_->widget());
     } catch (const std::exception&) {
         // The gallery is built in order and stops at its first failure; a
         // thumbnail made before it whose pixels were left for later would
         // have failed first, and its error is the one to report.
-        decodeThumbnailsUpTo(Thumbs.size());
+        decodeThumbnailsUpTo(thumbs_.size());
         throw;
     }
     // Tab reaches the thumbnails where the text would be, in gallery order.
-    QWidget* previous = html;
-    for (const TThumb& thumb : Thumbs) {
+    QWidget* previous = tabAfter_;
+    for (const TThumb& thumb : thumbs_) {
         if (thumb.Image) {
-            setTabOrder(previous, thumb.Image);
+            QWidget::setTabOrder(previous, thumb.Image);
             previous = thumb.Image;
         }
     }
     // The pane was hidden while the window may have changed size, so it is
     // shown and laid out first: the flow needs the width it will have. Nothing
     // is painted before the thumbnails are in place.
-    lTitulo->show();
-    scroll->show();
-    if (QLayout* layout = pItems->layout())
+    hint_->show();
+    pane_->show();
+    if (QLayout* layout = pane_->parentWidget()->layout())
         layout->activate();
-    ArrangeThumbnails();
+    arrange();
     try {
         decodeThumbnailsInView();
     } catch (...) {
         // As for a file that fails to open: the pane stays empty.
-        lTitulo->hide();
-        scroll->hide();
+        hidePane();
         throw;
     }
     if (!thumbnailTimer_) {
         thumbnailTimer_ = new QTimer(this);
         thumbnailTimer_->setInterval(0);
-        connect(thumbnailTimer_, &QTimer::timeout, this, &TformVestro::decodeSomeThumbnails);
+        connect(thumbnailTimer_, &QTimer::timeout, this, &ThumbnailGallery::decodeSomeThumbnails);
     }
     nextThumbnail_ = 0;
     thumbnailTimer_->start();
 }
 
-void TformVestro::addThumbnails(QWidget* gallery)
+void ThumbnailGallery::hidePane()
+{
+    hint_->hide();
+    pane_->hide();
+}
+
+void ThumbnailGallery::addThumbnails(QWidget* gallery)
 {
     const auto bindClick = [this](platform::ClickableControl* control) {
         platform::cursors::useCursor(control, platform::cursors::Hand);
-        connect(control, &platform::ClickableControl::clicked, this, &TformVestro::thumbnailClicked);
+        connect(control, &platform::ClickableControl::clicked, this, &ThumbnailGallery::thumbnailClicked);
     };
-    for (int i = 0; i < ImageNames.size(); ++i) {
-        const QString& name = ImageNames[i];
-        Thumbs.push_back({});
+    for (int i = 0; i < names_.size(); ++i) {
+        const QString& name = names_[i];
+        thumbs_.push_back({});
 
         auto* image = new platform::ClickableImage(gallery);
         image->tag = i;
         image->setFocusPolicy(Qt::TabFocus);
         bindClick(image);
-        Thumbs.back().Image = image;
+        thumbs_.back().Image = image;
         const QString thumbnailFile = ContentPath(QStringLiteral("prev/") + name + QStringLiteral(".jpg"));
         const QByteArray bytes = platform::readWholeContentFile(thumbnailFile);
         // Only the header is read here: it gives the size the layout needs,
@@ -131,25 +139,25 @@ void TformVestro::addThumbnails(QWidget* gallery)
         caption->tag = i;
         bindClick(caption);
         caption->resize(image->width(), kCaptionHeight);
-        Thumbs.back().Caption = caption;
+        thumbs_.back().Caption = caption;
         const QString legendFile = ContentPath(QStringLiteral("img/") + name + QStringLiteral(".txt"));
-        caption->setText(platform::ansi::trim(ThumbnailTitle(platform::readWholeContentFile(legendFile))));
+        caption->setText(platform::ansi::trim(LegendTitle(platform::readWholeContentFile(legendFile))));
         image->setAccessibleName(caption->text());
         caption->show();
     }
 }
 
-void TformVestro::decodeThumbnailsUpTo(size_t count)
+void ThumbnailGallery::decodeThumbnailsUpTo(size_t count)
 {
     decodingInView_ = true;
     const auto reset = qScopeGuard([this] { decodingInView_ = false; });
-    for (size_t i = 0; i < count && i < Thumbs.size(); ++i) {
-        if (Thumbs[i].Image && Thumbs[i].Image->hasDeferredImage())
-            Thumbs[i].Image->image();
+    for (size_t i = 0; i < count && i < thumbs_.size(); ++i) {
+        if (thumbs_[i].Image && thumbs_[i].Image->hasDeferredImage())
+            thumbs_[i].Image->image();
     }
 }
 
-void TformVestro::decodeThumbnail(platform::ClickableImage* image, const QByteArray& bytes, int gallery)
+void ThumbnailGallery::decodeThumbnail(platform::ClickableImage* image, const QByteArray& bytes, int gallery)
 {
     try {
         // Counted before the decode allocates: the gallery's thumbnails
@@ -158,8 +166,8 @@ void TformVestro::decodeThumbnail(platform::ClickableImage* image, const QByteAr
             image->deferAgain();
             return;
         }
-        JPEGImage.loadFromMemory(bytes);
-        image->setImage(JPEGImage.bitmap());
+        decoder_.loadFromMemory(bytes);
+        image->setImage(decoder_.bitmap());
         thumbnailPixels_.hold(image);
     } catch (const std::exception& error) {
         // The thumbnail stays blank at its size.
@@ -169,12 +177,12 @@ void TformVestro::decodeThumbnail(platform::ClickableImage* image, const QByteAr
     }
 }
 
-void TformVestro::decodeThumbnailsInView()
+void ThumbnailGallery::decodeThumbnailsInView()
 {
-    const QRect inView(-scroll->widget()->pos(), scroll->viewport()->size());
+    const QRect inView(-pane_->widget()->pos(), pane_->viewport()->size());
     decodingInView_ = true;
     try {
-        for (const TThumb& thumb : Thumbs) {
+        for (const TThumb& thumb : thumbs_) {
             if (thumb.Image && thumb.Image->hasDeferredImage() && thumb.Image->geometry().intersects(inView))
                 thumb.Image->image();
         }
@@ -185,22 +193,22 @@ void TformVestro::decodeThumbnailsInView()
     decodingInView_ = false;
 }
 
-void TformVestro::decodeSomeThumbnails()
+void ThumbnailGallery::decodeSomeThumbnails()
 {
     // A few milliseconds at a time, so that a click or a scroll waits no longer.
     constexpr qint64 kSliceNs = 3'000'000;
     QElapsedTimer clock;
     clock.start();
-    while (nextThumbnail_ < Thumbs.size() && !galleryFailed_ && clock.nsecsElapsed() < kSliceNs) {
-        platform::ClickableImage* image = Thumbs[nextThumbnail_++].Image;
+    while (nextThumbnail_ < thumbs_.size() && !galleryFailed_ && clock.nsecsElapsed() < kSliceNs) {
+        platform::ClickableImage* image = thumbs_[nextThumbnail_++].Image;
         if (image && image->hasDeferredImage())
             image->image();
     }
-    if (nextThumbnail_ >= Thumbs.size() || galleryFailed_)
+    if (nextThumbnail_ >= thumbs_.size() || galleryFailed_)
         thumbnailTimer_->stop();
 }
 
-void TformVestro::thumbnailFailed(const std::exception& error, int gallery)
+void ThumbnailGallery::thumbnailFailed(const std::exception& error, int gallery)
 {
     if (gallery != gallery_ || galleryFailed_)
         return;
@@ -214,43 +222,42 @@ void TformVestro::thumbnailFailed(const std::exception& error, int gallery)
     QTimer::singleShot(0, this, [this, gallery, message] {
         if (gallery != gallery_)
             return;
-        lTitulo->hide();
-        scroll->hide();
+        hidePane();
         platform::showErrorBox(message);
     });
 }
 
-bool TformVestro::ThumbnailsPending() const
+bool ThumbnailGallery::decodePending() const
 {
     return thumbnailTimer_ && thumbnailTimer_->isActive();
 }
 
-void TformVestro::FinishThumbnails()
+void ThumbnailGallery::finishDecoding()
 {
-    while (ThumbnailsPending())
+    while (decodePending())
         decodeSomeThumbnails();
 }
 
-void TformVestro::ArrangeThumbnails()
+void ThumbnailGallery::arrange()
 {
-    if (!scroll->widget())
+    if (!pane_->widget())
         return;
     std::vector<QSize> sizes;
-    sizes.reserve(Thumbs.size());
-    for (const TThumb& thumb : Thumbs) {
+    sizes.reserve(thumbs_.size());
+    for (const TThumb& thumb : thumbs_) {
         if (thumb.Image)
             sizes.push_back(thumb.Image->size());
     }
-    const std::vector<ThumbnailSpot> spots = LayoutThumbnails(sizes, kCaptionHeight, scroll->width());
+    const std::vector<ThumbnailSpot> spots = LayoutThumbnails(sizes, kCaptionHeight, pane_->width());
     // One repaint of the page for all the moves, not one for each control.
-    QWidget* page = scroll->widget();
+    QWidget* page = pane_->widget();
     const bool updates = page->updatesEnabled();
     page->setUpdatesEnabled(false);
 
     int right = 0;
     int bottom = 0;
     size_t spot = 0;
-    for (const TThumb& thumb : Thumbs) {
+    for (const TThumb& thumb : thumbs_) {
         if (!thumb.Image)
             continue;
         thumb.Image->move(spots[spot].image);
@@ -266,12 +273,12 @@ void TformVestro::ArrangeThumbnails()
     // a thumbnail is wider than the pane, and as high as its lowest caption.
     // The pane's width is the one it has once the scroll bars are shown
     // that the page is about to need, not the one it has now.
-    const int barExtent = scroll->verticalScrollBar()->sizeHint().width();
-    page->resize(GalleryPageWidth(QSize(right, bottom), scroll->maximumViewportSize(), barExtent), bottom);
+    const int barExtent = pane_->verticalScrollBar()->sizeHint().width();
+    page->resize(GalleryPageWidth(QSize(right, bottom), pane_->maximumViewportSize(), barExtent), bottom);
     page->setUpdatesEnabled(updates);
 }
 
-bool TformVestro::MoveThumbnailFocus(int key)
+bool ThumbnailGallery::moveFocus(int key)
 {
     static const std::pair<int, ThumbnailStep> steps[] = {{Qt::Key_Left, ThumbnailStep::Previous},
                                                           {Qt::Key_Right, ThumbnailStep::Next},
@@ -283,7 +290,7 @@ bool TformVestro::MoveThumbnailFocus(int key)
     std::vector<ThumbnailSpot> spots;
     std::vector<const TThumb*> shown;
     int current = -1;
-    for (const TThumb& thumb : Thumbs) {
+    for (const TThumb& thumb : thumbs_) {
         if (!thumb.Image)
             continue;
         if (thumb.Image->hasFocus())
@@ -297,12 +304,12 @@ bool TformVestro::MoveThumbnailFocus(int key)
     next.Image->setFocus(Qt::TabFocusReason);
     // The caption first, then the thumbnail: both in view when they fit.
     if (next.Caption)
-        scroll->ensureWidgetVisible(next.Caption, 0, 5);
-    scroll->ensureWidgetVisible(next.Image, 0, 5);
+        pane_->ensureWidgetVisible(next.Caption, 0, 5);
+    pane_->ensureWidgetVisible(next.Image, 0, 5);
     return true;
 }
 
-void TformVestro::FreeThumbnails()
+void ThumbnailGallery::clear()
 {
     // Whatever is still to be decoded, or to be reported, was this gallery's.
     if (thumbnailTimer_)
@@ -310,31 +317,35 @@ void TformVestro::FreeThumbnails()
     nextThumbnail_ = 0;
     ++gallery_;
     galleryFailed_ = false;
-    Thumbs.clear();
+    thumbs_.clear();
+    names_.clear();
     // Hidden at once, deleted when control is back in the event loop: the
     // click that led here may have come from one of these very controls.
-    if (QWidget* page = scroll->takeWidget()) {
+    if (QWidget* page = pane_->takeWidget()) {
         page->hide();
         page->deleteLater();
     }
 }
 
-void TformVestro::thumbnailClicked()
+void ThumbnailGallery::thumbnailClicked()
 {
-    QObject* const control = sender();
-    platform::guarded([this, control] { ThumbnailClick(control); });
+    choose(sender());
 }
 
-void TformVestro::ThumbnailClick(QObject* Sender)
+void ThumbnailGallery::choose(QObject* control)
 {
-    const auto* control = qobject_cast<const platform::ClickableControl*>(Sender);
-    if (!control || control->tag < 0 || control->tag >= ImageNames.size())
+    const auto* thumbnail = qobject_cast<const platform::ClickableControl*>(control);
+    if (!thumbnail || thumbnail->tag < 0 || thumbnail->tag >= names_.size())
         return;
-    const QString name = ImageNames[control->tag];
-    if (OpenViewer) {
-        OpenViewer(name);
-        return;
+    emit pictureChosen(names_[thumbnail->tag]);
+}
+
+bool ThumbnailGallery::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == pane_->widget() && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() == Qt::NoModifier && moveFocus(key->key()))
+            return true;
     }
-    formImg->ImageName = name;
-    formImg->exec();
+    return QObject::eventFilter(watched, event);
 }

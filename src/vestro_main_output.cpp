@@ -11,8 +11,23 @@
 #include "textfile.h"
 #include "textoutput.h"
 
+#include <QFont>
 #include <QLabel>
 #include <QScrollBar>
+
+void SetUpPrintView(platform::HtmlView& view)
+{
+    view.setFont(QFont(QStringLiteral("Times New Roman"), kPrintViewPoints));
+    view.resize(kPrintViewWidth, view.height());
+    view.setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // A hidden widget gets no resize events, so its layout width cannot follow
+    // its size; a fixed wrapping width holds also while it is hidden.
+    view.setLineWrapMode(QTextEdit::FixedPixelWidth);
+    view.setLineWrapColumnOrWidth(kPrintViewLayoutWidth);
+    // The whole layout width is for the text: page margins there would make
+    // the lines 20 pixels shorter than the printed form expects.
+    view.setSideMargins(0);
+}
 
 void TformVestro::bImprimirClick()
 {

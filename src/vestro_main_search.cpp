@@ -8,9 +8,6 @@
 #include "cursors.h"
 #include "dialogs.h"
 #include "htmlview.h"
-#include "vestro_img.h"
-#include "vestro_main.h"
-#include "vestro_uteis.h"
 #include "widgets.h"
 
 #include <QAccessible>
@@ -24,7 +21,6 @@
 #include <QShortcut>
 #include <QTextBlock>
 #include <QThread>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -57,28 +53,45 @@ QString headerText(const QString& kind, size_t total)
 
 }  // namespace
 
-SearchPanel::SearchPanel(TformVestro* form)
-    : QObject(form)
-    , form_(form)
+SearchPanel::SearchPanel(QWidget* window, QLabel* caption, QWidget* tree, const QFont& buttonFont,
+                         std::function<Content()> content)
+    : QObject(window)
+    , content_(std::move(content))
+{
+    addControls(caption, tree, buttonFont);
+    connect(bBuscar, &platform::LabelButton::clicked, this, [this] { platform::guarded([this] { Open(); }); });
+    connect(eBusca, &QLineEdit::textChanged, this, [this] { platform::guarded([this] { showResults(); }); });
+    connect(lResultados, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        platform::guarded([this, item] { OpenResult(lResultados->row(item)); });
+    });
+
+    auto* find = new QShortcut(QKeySequence::Find, window);
+    connect(find, &QShortcut::activated, this, [this] { platform::guarded([this] { Open(); }); });
+
+    // Built once the window is on screen, so the start is not slowed.
+    platform::afterFirstPaint(window, [this] { StartIndexing(); });
+}
+
+void SearchPanel::addControls(QLabel* caption, QWidget* tree, const QFont& buttonFont)
 {
     // "Buscar" stands on the right of the caption, which keeps its place and size.
-    bBuscar = new platform::LabelButton(QStringLiteral("Buscar"), form->pTopicos);
+    bBuscar = new platform::LabelButton(QStringLiteral("Buscar"), caption);
     bBuscar->setObjectName(QStringLiteral("bBuscar"));
-    bBuscar->setFont(form->bBack->font());  // as "Tópico Anterior" in the title bar
+    bBuscar->setFont(buttonFont);
     bBuscar->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     bBuscar->setAccessibleName(QStringLiteral("Buscar"));
     bBuscar->setToolTip(QStringLiteral("Buscar nos textos e nas imagens (Ctrl+F)"));
     platform::cursors::useCursor(bBuscar, platform::cursors::Hand);
-    auto* captionLayout = new QHBoxLayout(form->pTopicos);
+    auto* captionLayout = new QHBoxLayout(caption);
     captionLayout->setContentsMargins(0, 0, 6, 0);
     captionLayout->addStretch(1);
     captionLayout->addWidget(bBuscar);
-    connect(bBuscar, &platform::LabelButton::clicked, this, [this] { platform::guarded([this] { Open(); }); });
 
-    auto* layout = qobject_cast<QVBoxLayout*>(form->pLeft->layout());
-    const int treeAt = layout->indexOf(form->Topicos);
+    QWidget* panel = tree->parentWidget();
+    auto* layout = qobject_cast<QVBoxLayout*>(panel->layout());
+    const int treeAt = layout->indexOf(tree);
 
-    eBusca = new QLineEdit(form->pLeft);
+    eBusca = new QLineEdit(panel);
     eBusca->setObjectName(QStringLiteral("eBusca"));
     eBusca->setAccessibleName(QStringLiteral("Buscar"));
     eBusca->setPlaceholderText(QStringLiteral("Palavras ou \"frase\""));
@@ -86,49 +99,32 @@ SearchPanel::SearchPanel(TformVestro* form)
     eBusca->installEventFilter(this);
     layout->insertWidget(treeAt, eBusca);
 
-    lBusca = new QLabel(form->pLeft);
+    lBusca = new QLabel(panel);
     lBusca->setObjectName(QStringLiteral("lBusca"));
-    lBusca->setFont(form->Topicos->font());
+    lBusca->setFont(tree->font());
     lBusca->setWordWrap(true);
     lBusca->hide();
     layout->insertWidget(treeAt + 1, lBusca);
 
-    lResultados = new QListWidget(form->pLeft);
+    lResultados = new QListWidget(panel);
     lResultados->setObjectName(QStringLiteral("lResultados"));
     lResultados->setAccessibleName(QStringLiteral("Resultados da busca"));
-    lResultados->setFont(form->Topicos->font());
+    lResultados->setFont(tree->font());
     lResultados->setFrameShape(QFrame::NoFrame);
     lResultados->setWordWrap(true);
     lResultados->setTextElideMode(Qt::ElideNone);
     lResultados->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     lResultados->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    lResultados->setPalette(form->Topicos->palette());
+    lResultados->setPalette(tree->palette());
     lResultados->hide();
     lResultados->installEventFilter(this);
     layout->insertWidget(treeAt + 2, lResultados, 1);
-
-    connect(eBusca, &QLineEdit::textChanged, this, [this] { platform::guarded([this] { showResults(); }); });
-    connect(lResultados, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-        platform::guarded([this, item] { OpenResult(lResultados->row(item)); });
-    });
 
     // Reading order: "Buscar" on the caption, the field and the results when
     // they are shown, then the tree.
     QWidget::setTabOrder(bBuscar, eBusca);
     QWidget::setTabOrder(eBusca, lResultados);
-    QWidget::setTabOrder(lResultados, form->Topicos);
-
-    auto* find = new QShortcut(QKeySequence::Find, form);
-    connect(find, &QShortcut::activated, this, [this] { platform::guarded([this] { Open(); }); });
-
-    // Marks belong to the text they were made for.
-    connect(form->Topicos, &QTreeWidget::currentItemChanged, this, [this] {
-        if (form_->html)
-            form_->html->setExtraSelections({});
-    });
-
-    // Built once the window is on screen, so the start is not slowed.
-    platform::afterFirstPaint(form, [this] { StartIndexing(); });
+    QWidget::setTabOrder(lResultados, tree);
 }
 
 SearchPanel::~SearchPanel()
@@ -151,8 +147,7 @@ void SearchPanel::Open()
         // The clear button's icon is looked up in the icon theme, which
         // costs the start of the program time if done when the field is made.
         eBusca->setClearButtonEnabled(true);
-        topicOpened_ = false;
-        form_->Topicos->hide();
+        emit opened();
         eBusca->show();
         lBusca->show();
         lResultados->show();
@@ -170,12 +165,7 @@ void SearchPanel::Close()
     eBusca->hide();
     lBusca->hide();
     lResultados->hide();
-    form_->Topicos->show();
-    // The tree is as it was left, unless a topic was opened from the results:
-    // then it shows that topic.
-    if (QTreeWidgetItem* current = form_->Topicos->currentItem(); current && topicOpened_)
-        form_->Topicos->scrollToItem(current);
-    form_->Topicos->setFocus(Qt::OtherFocusReason);
+    emit closed();
 }
 
 // ---- The index -------------------------------------------------------------------
@@ -184,23 +174,21 @@ void SearchPanel::StartIndexing()
 {
     if (index_ || builder_)
         return;
+    Content content = content_();
     search::Sources sources;
-    form_->CompleteTopicTree();
-    for (int i = 0; i < form_->Topicos->topLevelItemCount(); ++i)
-        sources.topicTitles << form_->Topicos->topLevelItem(i)->text(0);
-    sources.pictureIndex = form_->ImageIndex.joinedBytes();
-    sources.imageFolder = AppPath + QStringLiteral("dados/img");
+    sources.topicTitles = std::move(content.topicTitles);
+    sources.pictureIndex = std::move(content.pictureIndex);
+    sources.imageFolder = std::move(content.imageFolder);
     // The texts are read on the worker through a copy of their own.
-    sources.topicTexts = form_->Texts;
-    const QString content = AppPath + QStringLiteral("dados");
+    sources.topicTexts = std::move(content.texts);
 
     // The index shipped with the content, or the one made before in the
     // cache, is checked and opened on the worker; failing both it is made
     // there, at low priority.
-    builder_ = QThread::create([this, sources, content] {
+    builder_ = QThread::create([this, sources, folder = std::move(content.folder)] {
         try {
-            built_ = search::Index::openOrBuild(sources, search::Index::shippedFile(content),
-                                                search::Index::cacheFile(content), &stopBuilding_);
+            built_ = search::Index::openOrBuild(sources, search::Index::shippedFile(folder),
+                                                search::Index::cacheFile(folder), &stopBuilding_);
         } catch (const std::exception& error) {
             buildError_ = QString::fromUtf8(error.what());
         }
@@ -300,35 +288,20 @@ void SearchPanel::OpenResult(int row)
         return;
     lResultados->setCurrentRow(row);
     const int kind = item->data(KindRole).toInt();
-    if (kind == TopicRow) {
-        QTreeWidgetItem* node = form_->Topicos->topLevelItem(item->data(TopicRole).toInt());
-        if (!node)
-            return;
-        form_->TopicosMouseDown();  // as a click in the tree: a new history
-        form_->Topicos->setCurrentItem(node);
-        topicOpened_ = true;
-        markMatches();
-    } else if (kind == PictureRow) {
-        const QString name = item->data(PictureRole).toString();
-        if (form_->OpenViewer) {
-            form_->OpenViewer(name);
-            return;
-        }
-        formImg->ImageName = name;
-        formImg->exec();
-    }
+    if (kind == TopicRow)
+        emit topicChosen(item->data(TopicRole).toInt());
+    else if (kind == PictureRow)
+        emit pictureChosen(item->data(PictureRole).toString());
 }
 
-// Marks every match in the text on display and scrolls to the first.
-void SearchPanel::markMatches()
+void SearchPanel::MarkMatches(platform::HtmlView& text) const
 {
-    platform::HtmlView* html = form_->html;
-    if (html->isHidden())
+    if (text.isHidden())
         return;
     QList<QTextEdit::ExtraSelection> marks;
     QTextCharFormat look;
     look.setBackground(kMatchColor);
-    for (QTextBlock block = html->document()->begin(); block.isValid(); block = block.next()) {
+    for (QTextBlock block = text.document()->begin(); block.isValid(); block = block.next()) {
         const QByteArray folded = search::foldText(platform::ansi::encode(block.text()));
         for (const search::Query::Span& span : query_.matchesIn(folded.constData(), folded.size())) {
             QTextCursor cursor(block);
@@ -337,12 +310,12 @@ void SearchPanel::markMatches()
             marks.append({cursor, look});
         }
     }
-    html->setExtraSelections(marks);
+    text.setExtraSelections(marks);
     if (!marks.isEmpty()) {
         QTextCursor first = marks.front().cursor;
         first.clearSelection();
-        html->setTextCursor(first);
-        html->ensureCursorVisible();
+        text.setTextCursor(first);
+        text.ensureCursorVisible();
     }
 }
 

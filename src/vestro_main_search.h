@@ -1,35 +1,61 @@
 #pragma once
 // The main window's search: "Buscar" on the right of the "Tópicos" caption
 // (or Ctrl+F) puts a search field over the topics panel and live results in
-// place of the tree; Escape gives the tree back as it was.
+// place of the tree; Escape gives the tree back as it was. The panel says
+// what the user opened and chose through its signals; the window shows and
+// hides the tree and opens what was chosen.
 //
-// The index is built on a thread of its own once the window has first been
-// painted (or on the first search, if that comes sooner), so it never delays
-// the start; a search typed before it is ready is answered when it is.
+// The index on disk is opened, or made the first time, on a thread of its
+// own once the window has first been painted (or on the first search, if
+// that comes sooner), so it never delays the start; a search typed before it
+// is ready is answered when it is.
 
+#include "content.h"
 #include "search.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <atomic>
+#include <functional>
 #include <memory>
 
+class QFont;
 class QLabel;
 class QLineEdit;
 class QListWidget;
 class QThread;
-class TformVestro;
+class QWidget;
 
 namespace platform {
+class HtmlView;
 class LabelButton;
 }
 
 class SearchPanel : public QObject {
     Q_OBJECT
 public:
-    // Adds its controls to the form's left panel, under the caption; the
-    // form's panels must be built.
-    explicit SearchPanel(TformVestro* form);
+    // What the index is made of: the topic titles in the tree's order, the
+    // picture lists ("imagens.txt"), the folder of the legend files, and the
+    // texts ("textos.txt", read on the indexing thread, since they may be
+    // large); and the content folder, beside which an index may be shipped
+    // and after which the one in the user's cache is named.
+    struct Content {
+        QStringList topicTitles;
+        QByteArray pictureIndex;
+        QString imageFolder;
+        SectionFile texts;
+        QString folder;
+    };
+
+    // Puts "Buscar" on the right of `caption`, in `buttonFont`, and the
+    // field, the count and the results just above `tree` in its panel's
+    // column, in its font and colours, to stand in its place while the search
+    // is open. Ctrl+F in `window` opens the search; the index is built from
+    // what `content` gives once `window` has first been painted.
+    SearchPanel(QWidget* window, QLabel* caption, QWidget* tree, const QFont& buttonFont,
+                std::function<Content()> content);
     ~SearchPanel() override;
 
     platform::LabelButton* bBuscar = nullptr;
@@ -40,33 +66,40 @@ public:
     void Open();   // "Buscar", Ctrl+F
     void Close();  // Escape
     bool isOpen() const;
-    // Opens the result in the list's row: a topic as a click in the tree
-    // would, with the matches marked in its text; a picture in the viewer.
+    // Says which result the list's row holds: topicChosen for a topic,
+    // pictureChosen for a picture.
     void OpenResult(int row);
+    // Marks every match of the last query in `text` and scrolls to the first;
+    // nothing while the text is hidden.
+    void MarkMatches(platform::HtmlView& text) const;
 
     // Starts building the index unless it is built or being built.
     void StartIndexing();
     bool indexReady() const { return index_ != nullptr; }
 
 signals:
+    void opened();
+    void closed();
+    // A topic by its place among Content::topicTitles.
+    void topicChosen(int topic);
+    void pictureChosen(const QString& imageName);
     void indexBuilt();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void addControls(QLabel* caption, QWidget* tree, const QFont& buttonFont);
     void showResults();
     void moveCurrent(int step);
-    void markMatches();
     void indexFinished();
     void announce(const QString& text);
 
-    TformVestro* form_;
+    std::function<Content()> content_;
     std::shared_ptr<const search::Index> index_;
     search::Query query_;
     QThread* builder_ = nullptr;
     std::shared_ptr<const search::Index> built_;  // handed over by the builder
     QString buildError_;
     std::atomic<bool> stopBuilding_{false};
-    bool topicOpened_ = false;  // since the search was opened
 };

@@ -5,7 +5,6 @@
 #include "paths.h"
 
 QString AppPath;
-std::array<TRect, MaxLinks> HitBoxes{};
 
 QString ContentPath(const QString& belowDados)
 {

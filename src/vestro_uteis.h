@@ -1,17 +1,14 @@
 #pragma once
 // Utilities shared by the windows: the program's folder, the display check,
-// and the legend set of the picture on display with its loader and renderer.
+// and the legend set of the picture on display with its loader and renderer
+// (legends.h, in the window-free core).
 
-#include <QPoint>
+#include "apptitle.h"
+#include "legends.h"
+
 #include <QString>
-#include <QStringList>
-#include <array>
-#include <vector>
 
 class QWidget;
-namespace platform { class Canvas; }
-
-inline const QString AppTitle = QStringLiteral("Tessaly");
 
 // The folder that holds the content folder "dados", ending with "/": the
 // executable's folder, unless the content was found elsewhere or given on the
@@ -29,100 +26,3 @@ double Power2(int n);
 // 2 ^ bits per pixel of the window's display; below 16, the number of system
 // palette entries instead.
 double ScreenColorCount(const QWidget* window);
-
-// ---- Legend set ----------------------------------------------------------
-
-constexpr int MaxLinks = 513;
-constexpr int MaxLines = 20;
-constexpr int MaxLegendText = 255;
-
-struct TRect {
-    int Left = 0;
-    int Top = 0;
-    int Right = 0;
-    int Bottom = 0;
-    friend bool operator==(const TRect& a, const TRect& b)
-    {
-        return a.Left == b.Left && a.Top == b.Top && a.Right == b.Right && a.Bottom == b.Bottom;
-    }
-};
-
-struct TLink {
-    QString Text;    // line breaks stored as CR LF
-    QString LinkTo;  // picture opened by a click; empty when not a link
-    QPoint TextCenter;
-    int LineCount = 0;
-    std::array<QPoint, MaxLines> Lines{};
-};
-
-struct TLinks {
-    int Count = 0;
-    QPoint BaseRes;
-    QString Titulo;
-    std::array<TLink, MaxLinks> Items{};
-};
-
-// The box of a legend that was not drawn (a legend set without a positive
-// reference size): it contains no point, edges included.
-constexpr TRect NoHitBox{0, 0, -1, -1};
-
-// The legend set of the picture open in the viewer.
-extern TLinks Links;
-// The boxes of the legends as last drawn, in the coordinates of that surface.
-extern std::array<TRect, MaxLinks> HitBoxes;
-
-void ClearLinks();
-void ClearLinks(TLinks& links);
-// Replaces Links with the content of the file; Links is cleared first, so a
-// missing file (FileOpenError) leaves it empty.
-void LoadLinks(const QString& fileName);
-// The legend set described by the lines of a legend file. The record's
-// limits hold whatever the file says: blocks after the 513th are ignored,
-// LineCount is stored as the number of lines read (a negative count as 0, a
-// count above 20 as 20), and a Text longer than 255 characters is kept whole
-// (the renderer draws its first 255).
-void ParseLinks(const QStringList& lines, TLinks& links);
-
-// Where ParseLinks found what it read, for a tool that points an author at
-// lines. Line numbers are indexes into the file's lines.
-struct TLinkBlockSource {
-    int OpenLine = -1;   // the line of the block's "{"
-    int CloseLine = -1;  // the line of its "}"; -1 when none follows the "{"
-    int FirstLine = -1;  // the line of Lines[0]
-    QStringList Lines;   // the block's lines, in which its keys were looked up
-};
-struct TLinksSource {
-    std::vector<TLinkBlockSource> Blocks;  // one per legend read, in file order
-    // A "{" the parser left unread, or -1: the first block after the 513th
-    // (BeyondLimit), or a "{" with no "}" after it.
-    int UnreadOpenLine = -1;
-    bool BeyondLimit = false;
-};
-void ParseLinks(const QStringList& lines, TLinks& links, TLinksSource* source);
-
-// The "Titulo" of a legend file's bytes, as platform::valueOf finds it in
-// the file's lines (untrimmed), decoding no more than that line: a gallery
-// reads a hundred legend files at once.
-QString LegendTitle(const QByteArray& legendFile);
-
-// Integer conversion as the content files write numbers:
-//   "12" -> 12   "  -7" -> -7   "+3" -> 3   "$1F" -> 31
-//   "3 " -> invalid   "- 3" -> invalid   "$" -> invalid   "$123456789" -> invalid
-//   "2147483647" -> 2147483647   "-2147483648" -> invalid
-//   "$FFFFFFFF" -> -1 (the 32-bit pattern)   "$80000000" -> invalid (out of range)
-bool StrToIntStrict(const QString& text, int& value);
-int StrToIntDef(const QString& text, int fallback);
-
-// Coordinate pair, split at the first comma; a side that does not convert is 0:
-//   "10,20" -> (10, 20)   "10, 20" -> (10, 20)   "10 ,20" -> (0, 20)
-//   "7" -> (7, 7)   "" -> (0, 0)   "$10,$20" -> (16, 32)
-QPoint StrToPoint(const QString& text);
-// The same, telling whether both sides converted (a value without a comma
-// counts as both sides).
-QPoint StrToPoint(const QString& text, bool& valid);
-
-// Draws legend `index` of `links` scaled from links.BaseRes onto `target`, and
-// records its box in HitBoxes[index]. With a zero or negative BaseRes
-// component nothing is drawn and the box becomes NoHitBox; an index outside
-// 0..512 does nothing.
-void DrawLegend(platform::Canvas& canvas, const TRect& target, const TLinks& links, int index);

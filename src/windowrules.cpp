@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr int kSmallScreenHeight = 480;
 // Set once the window's size has been corrected for a frame that the window
 // manager added after the window was created.
 constexpr char kFrameSeen[] = "tessalyFrameSeen";
@@ -34,11 +33,6 @@ void applySizes(QWidget* window, QSize frame)
 }
 
 }  // namespace
-
-int TopOnActivation(int currentTop, int screenHeight)
-{
-    return screenHeight == kSmallScreenHeight ? 0 : currentTop;
-}
 
 void ApplyWindowSizeRules(QWidget* window)
 {

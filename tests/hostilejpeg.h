@@ -1,6 +1,6 @@
 #pragma once
 // Small generators of JPEG files made to hurt, shared by the hostile-content
-// tests and tools/hostile/hostile_case.cpp: nothing large is stored, each
+// tests and bench/hostile/hostile_case.cpp: nothing large is stored, each
 // file is made in a fraction of a second.
 
 #include <QByteArray>

@@ -1,7 +1,7 @@
 #pragma once
 // Topic texts made to hurt: every one that was found to hang the program for
 // minutes or take gigabytes, each made here in a fraction of a second. Shared
-// by the hostile-content tests, tools/hostile/hostile_case.cpp and the
+// by the hostile-content tests, bench/hostile/hostile_case.cpp and the
 // end-to-end benchmark of texts (bench/e2e/make_content.cpp), so that all
 // three try the same texts.
 

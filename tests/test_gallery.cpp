@@ -151,7 +151,7 @@ protected:
     std::vector<QPointer<QWidget>> galleryControls() const
     {
         std::vector<QPointer<QWidget>> controls;
-        for (const TThumb& thumb : form->Thumbs) {
+        for (const TThumb& thumb : form->Thumbs()) {
             for (QWidget* control : {static_cast<QWidget*>(thumb.Image), static_cast<QWidget*>(thumb.Caption)}) {
                 if (control)
                     controls.emplace_back(control);
@@ -179,14 +179,14 @@ TEST_F(Gallery, thumbnailsFlowThreeToARowWithTheirTitlesUnderneath)
     showGallery(u(u"Rios"));
     ASSERT_TRUE(dialogs.messages.empty()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
     ASSERT_EQ(form->scroll->width(), 447);
-    ASSERT_EQ(form->Thumbs.size(), 4u);
+    ASSERT_EQ(form->Thumbs().size(), 4u);
 
     const QPoint expected[] = {{5, 5}, {130, 5}, {255, 5}, {5, 150}};
     const QString titles[] = {u(u"Foz do rio"), u(u"Nascente"),
                               u(u"Várzea com um título comprido que não cabe numa linha só e passa da altura"), QString()};
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
-        const TThumb& thumb = form->Thumbs[i];
+        const TThumb& thumb = form->Thumbs()[i];
         ASSERT_TRUE(thumb.Image && thumb.Caption);
         EXPECT_EQ(thumb.Image->geometry(), QRect(expected[i], QSize(120, 90)));
         EXPECT_EQ(thumb.Caption->geometry(), QRect(expected[i] + QPoint(0, 93), QSize(120, 42)));
@@ -207,9 +207,9 @@ TEST_F(Gallery, aClickOnAThumbnailOrItsTitleOpensTheViewerOnThatPicture)
 {
     open();
     showGallery(u(u"Rios"));
-    ASSERT_EQ(form->Thumbs.size(), 4u);
-    click(form->Thumbs[2].Image, QPoint(10, 10));
-    click(form->Thumbs[1].Caption, QPoint(10, 5));
+    ASSERT_EQ(form->Thumbs().size(), 4u);
+    click(form->Thumbs()[2].Image, QPoint(10, 10));
+    click(form->Thumbs()[1].Caption, QPoint(10, 5));
     EXPECT_EQ(viewed, (QStringList{u(u"várzea"), u(u"nascente")}));
 }
 
@@ -218,7 +218,7 @@ TEST_F(Gallery, aClickOpensTheRealViewerModally)
 {
     open();
     showGallery(u(u"Rios"));
-    const auto showing = testsupport::showInRealViewer(*form, [&] { click(form->Thumbs[1].Image, QPoint(10, 10)); });
+    const auto showing = testsupport::showInRealViewer(*form, [&] { click(form->Thumbs()[1].Image, QPoint(10, 10)); });
     EXPECT_EQ(showing.imageName, u(u"nascente"));
     EXPECT_TRUE(showing.modal);
 }
@@ -232,9 +232,9 @@ TEST_F(Gallery, aMissingThumbnailStopsTheBuildAndTheNextSelectionFreesIt)
     EXPECT_EQ(dialogs.messages[0].text,
               QStringLiteral("Cannot open file ") + content.path(u(u"prev/várzea.jpg")) + QLatin1Char('.'));
     // The two complete pictures and the thumbnail that failed stay; the pane shows nothing.
-    ASSERT_EQ(form->Thumbs.size(), 3u);
-    EXPECT_TRUE(form->Thumbs[2].Image != nullptr);
-    EXPECT_TRUE(form->Thumbs[2].Caption == nullptr);
+    ASSERT_EQ(form->Thumbs().size(), 3u);
+    EXPECT_TRUE(form->Thumbs()[2].Image != nullptr);
+    EXPECT_TRUE(form->Thumbs()[2].Caption == nullptr);
     EXPECT_FALSE(form->scroll->isVisible());
     EXPECT_FALSE(form->lTitulo->isVisible());
     EXPECT_FALSE(form->html->isVisible());
@@ -242,7 +242,7 @@ TEST_F(Gallery, aMissingThumbnailStopsTheBuildAndTheNextSelectionFreesIt)
     EXPECT_EQ(stillAlive(made), 5);
 
     showGallery(u(u"Clima"));
-    EXPECT_TRUE(form->Thumbs.empty());
+    EXPECT_TRUE(form->Thumbs().empty());
     EXPECT_EQ(stillAlive(made), 0);
     EXPECT_TRUE(form->html->isVisible());
 }
@@ -255,15 +255,15 @@ TEST_F(Gallery, aMissingLegendFileStopsTheBuildAfterItsCaption)
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text,
               QStringLiteral("Cannot open file ") + content.path(QStringLiteral("img/nascente.txt")) + QLatin1Char('.'));
-    ASSERT_EQ(form->Thumbs.size(), 2u);
-    EXPECT_TRUE(form->Thumbs[1].Caption != nullptr);
+    ASSERT_EQ(form->Thumbs().size(), 2u);
+    EXPECT_TRUE(form->Thumbs()[1].Caption != nullptr);
     EXPECT_FALSE(form->scroll->isVisible());
     const std::vector<QPointer<QWidget>> made = galleryControls();
     ASSERT_EQ(made.size(), 4u);
 
     showGallery(u(u"Clima"));
     showGallery(u(u"Rios"));  // the same topic again: its gallery is rebuilt from nothing
-    EXPECT_EQ(form->Thumbs.size(), 2u);
+    EXPECT_EQ(form->Thumbs().size(), 2u);
     EXPECT_EQ(stillAlive(made), 0);
 }
 
@@ -289,8 +289,8 @@ TEST_F(Gallery, showsMoreThanAHundredPictures)
     open();
     showGallery(u(u"Mapas"));
     ASSERT_TRUE(dialogs.messages.empty());
-    ASSERT_EQ(form->Thumbs.size(), 130u);
-    const TThumb& last = form->Thumbs.back();
+    ASSERT_EQ(form->Thumbs().size(), 130u);
+    const TThumb& last = form->Thumbs().back();
     EXPECT_EQ(last.Image->pos(), QPoint(5, 5 + 43 * 145));
     EXPECT_EQ(last.Caption->text(), QStringLiteral("Foto 129"));
     EXPECT_GE(form->scroll->widget()->height(), last.Caption->geometry().bottom() + 1);
@@ -356,7 +356,7 @@ TEST_F(Gallery, aThumbnailWiderThanThePaneCanBeScrolledTo)
     open();
     showGallery(u(u"Mapas"));
     ASSERT_TRUE(dialogs.messages.empty());
-    const TThumb& wide = form->Thumbs.at(0);
+    const TThumb& wide = form->Thumbs().at(0);
     ASSERT_GT(wide.Image->width(), form->scroll->viewport()->width());
 
     QScrollBar* bar = form->scroll->horizontalScrollBar();
@@ -401,15 +401,15 @@ TEST_F(Gallery, resizingReflowsTheGalleryAndScrollsBackToTheTop)
     setPictures(u(u"Mapas"), names);
     open();
     showGallery(u(u"Mapas"));
-    ASSERT_EQ(form->Thumbs.size(), 20u);
+    ASSERT_EQ(form->Thumbs().size(), 20u);
     form->scroll->verticalScrollBar()->setValue(300);
     ASSERT_GT(form->scroll->verticalScrollBar()->value(), 0);
 
     form->resize(1000, 600);  // gallery 1000 - 185 = 815 wide: 6 to a row
     QApplication::processEvents();
     EXPECT_EQ(form->scroll->verticalScrollBar()->value(), 0);
-    EXPECT_EQ(form->Thumbs[5].Image->pos(), QPoint(630, 5));
-    EXPECT_EQ(form->Thumbs[6].Image->pos(), QPoint(5, 150));
+    EXPECT_EQ(form->Thumbs()[5].Image->pos(), QPoint(630, 5));
+    EXPECT_EQ(form->Thumbs()[6].Image->pos(), QPoint(5, 150));
 }
 
 // Regression: the pane is hidden while a text is shown and keeps its old
@@ -421,9 +421,9 @@ TEST_F(Gallery, aGalleryShownAfterAResizeFlowsByTheNewWidth)
     form->resize(1000, 600);
     QApplication::processEvents();
     showGallery(u(u"Rios"));
-    ASSERT_EQ(form->Thumbs.size(), 4u);
+    ASSERT_EQ(form->Thumbs().size(), 4u);
     EXPECT_EQ(form->scroll->width(), 815);
-    EXPECT_EQ(form->Thumbs[3].Image->pos(), QPoint(380, 5));
+    EXPECT_EQ(form->Thumbs()[3].Image->pos(), QPoint(380, 5));
 }
 
 // ---------------------------------------------------------------------------
@@ -487,11 +487,11 @@ TEST_F(GalleryDecoding, thumbnailsInViewAreDecodedBeforeThePaintAndTheRestAfterw
     open();
     select(u(u"Mapas"));
     ASSERT_TRUE(dialogs.messages.empty());
-    ASSERT_EQ(form->Thumbs.size(), size_t(kCount));
+    ASSERT_EQ(form->Thumbs().size(), size_t(kCount));
     ASSERT_TRUE(form->scroll->isVisible());
     int decoded = 0;
     for (int i = 0; i < kCount; ++i) {
-        const TThumb& thumb = form->Thumbs[size_t(i)];
+        const TThumb& thumb = form->Thumbs()[size_t(i)];
         // Laid out from the header alone: sizes and places are final already.
         EXPECT_EQ(thumb.Image->size(), QSize(120, 90)) << i;
         const bool seen = thumb.Image->geometry().intersects(inView());
@@ -505,8 +505,8 @@ TEST_F(GalleryDecoding, thumbnailsInViewAreDecodedBeforeThePaintAndTheRestAfterw
     runUntilDecoded();
     EXPECT_FALSE(form->ThumbnailsPending());
     for (int i = 0; i < kCount; ++i) {
-        EXPECT_FALSE(form->Thumbs[size_t(i)].Image->hasDeferredImage()) << i;
-        EXPECT_TRUE(isThePicture(form->Thumbs[size_t(i)].Image->image())) << i;
+        EXPECT_FALSE(form->Thumbs()[size_t(i)].Image->hasDeferredImage()) << i;
+        EXPECT_TRUE(isThePicture(form->Thumbs()[size_t(i)].Image->image())) << i;
     }
     EXPECT_TRUE(dialogs.messages.empty());
 }
@@ -515,8 +515,8 @@ TEST_F(GalleryDecoding, aThumbnailScrolledIntoViewIsPaintedDecoded)
 {
     open();
     select(u(u"Mapas"));
-    const TThumb& last = form->Thumbs.back();
-    const TThumb& middle = form->Thumbs[60];
+    const TThumb& last = form->Thumbs().back();
+    const TThumb& middle = form->Thumbs()[60];
     ASSERT_TRUE(last.Image->hasDeferredImage());
     QScrollBar* bar = form->scroll->verticalScrollBar();
     bar->setValue(bar->maximum());
@@ -568,8 +568,8 @@ TEST_F(GalleryDecoding, aThumbnailWithBrokenDataIsReportedOnceAndEmptiesThePane)
         EXPECT_FALSE(form->scroll->isVisible());
         EXPECT_FALSE(form->lTitulo->isVisible());
         // Every thumbnail was made before the data was read; the broken one is blank at its size.
-        ASSERT_EQ(form->Thumbs.size(), size_t(kCount));
-        const TThumb& broken = form->Thumbs[size_t(c.broken.front())];
+        ASSERT_EQ(form->Thumbs().size(), size_t(kCount));
+        const TThumb& broken = form->Thumbs()[size_t(c.broken.front())];
         EXPECT_EQ(broken.Image->size(), QSize(120, 90));
         EXPECT_TRUE(broken.Image->image().isNull());
         EXPECT_EQ(dialogs.messages.size(), 1u);
@@ -691,17 +691,17 @@ TEST_F(Gallery, captionsWrapWithinTheirBoxFromTheTopCentred)
 {
     open();
     showGallery(u(u"Rios"));
-    ASSERT_EQ(form->Thumbs.size(), 4u);
-    EXPECT_EQ(form->Thumbs[0].Caption->font().pixelSize(), 11);
-    EXPECT_EQ(form->Thumbs[0].Caption->font().family(), QStringLiteral("Arial"));
+    ASSERT_EQ(form->Thumbs().size(), 4u);
+    EXPECT_EQ(form->Thumbs()[0].Caption->font().pixelSize(), 11);
+    EXPECT_EQ(form->Thumbs()[0].Caption->font().family(), QStringLiteral("Arial"));
 
-    const Ink shortTitle = inkOf(form->Thumbs[1].Caption);  // "Nascente"
+    const Ink shortTitle = inkOf(form->Thumbs()[1].Caption);  // "Nascente"
     ASSERT_GE(shortTitle.top, 0);
     EXPECT_LT(shortTitle.top, 6);
     EXPECT_LT(shortTitle.bottom, 14);  // one line
     EXPECT_NEAR(shortTitle.left, 119 - shortTitle.right, 2);
 
-    const Ink longTitle = inkOf(form->Thumbs[2].Caption);
+    const Ink longTitle = inkOf(form->Thumbs()[2].Caption);
     EXPECT_LT(longTitle.top, 6);
     EXPECT_GT(longTitle.bottom, 30);  // wrapped onto three lines, the rest cut off
     EXPECT_LE(longTitle.bottom, 41);

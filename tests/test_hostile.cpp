@@ -295,11 +295,12 @@ TEST(HostilePictures, areRefusedBeforeTheyCostMuchAndThePictureHeldStays)
     for (const HostilePicture& picture : hostilePictures()) {
         const QString path = dir.filePath(QLatin1String(picture.name) + QStringLiteral(".jpg"));
         testsupport::writeFile(path, picture.make());
-        for (const auto& [loadName, load] : loads) {
-            SCOPED_TRACE(std::string(picture.name) + ", " + loadName);
+        // Not a structured binding: C++17 lets no lambda capture one.
+        for (const auto& load : loads) {
+            SCOPED_TRACE(std::string(picture.name) + ", " + load.first);
             platform::JpegImage jpeg;
             jpeg.loadFromMemory(encodeFlat(40, 30, false));
-            expectRefusedCheaply([&] { load(jpeg, path); }, QString::fromUtf8(picture.message));
+            expectRefusedCheaply([&] { load.second(jpeg, path); }, QString::fromUtf8(picture.message));
             EXPECT_EQ(jpeg.fullSize(), QSize(40, 30));
         }
     }

@@ -28,7 +28,7 @@ namespace {
 
 QString testImage(const char* name)
 {
-    return QStringLiteral(TEST_IMAGES_DIR "/") + QLatin1String(name);
+    return QStringLiteral(TEST_DATA_DIR "/") + QLatin1String(name);
 }
 
 QByteArray readFile(const QString& path)

@@ -201,8 +201,8 @@ public:
 
     int focusedThumbnail() const
     {
-        for (int i = 0; i < int(form->Thumbs.size()); ++i) {
-            if (form->Thumbs[size_t(i)].Image->hasFocus())
+        for (int i = 0; i < int(form->Thumbs().size()); ++i) {
+            if (form->Thumbs()[size_t(i)].Image->hasFocus())
                 return i;
         }
         return -1;
@@ -328,12 +328,12 @@ TEST_F(KeyboardMain, galleryArrowsMoveByThumbnailAndRowAndEnterOrSpaceOpens)
 {
     open();
     select(QStringLiteral("Rios"), 1);
-    ASSERT_EQ(form->Thumbs.size(), 7u);
+    ASSERT_EQ(form->Thumbs().size(), 7u);
     // Three to a row: 0 1 2 / 3 4 5 / 6. Tab from the tree reaches the first.
     form->Topicos->setFocus(Qt::OtherFocusReason);
     press(form.get(), Qt::Key_Tab);
     ASSERT_EQ(focusedThumbnail(), 0);
-    EXPECT_TRUE(form->Thumbs[0].Image->showsFocusMark());
+    EXPECT_TRUE(form->Thumbs()[0].Image->showsFocusMark());
 
     struct Step {
         int key;
@@ -350,7 +350,7 @@ TEST_F(KeyboardMain, galleryArrowsMoveByThumbnailAndRowAndEnterOrSpaceOpens)
     }
     // The focused one is scrolled into view.
     const QRect shown(-form->scroll->widget()->pos(), form->scroll->viewport()->size());
-    EXPECT_TRUE(shown.contains(form->Thumbs[6].Image->geometry())) << form->scroll->verticalScrollBar()->value();
+    EXPECT_TRUE(shown.contains(form->Thumbs()[6].Image->geometry())) << form->scroll->verticalScrollBar()->value();
 
     press(form.get(), Qt::Key_Return);
     press(form.get(), Qt::Key_Left);
@@ -374,10 +374,10 @@ TEST_F(KeyboardMain, screenReadersSeeNamedTreeTextButtonsAndThumbnails)
     }
 
     select(QStringLiteral("Rios"), 1);
-    QAccessibleInterface* thumbnail = describe(form->Thumbs[2].Image);
+    QAccessibleInterface* thumbnail = describe(form->Thumbs()[2].Image);
     EXPECT_EQ(thumbnail->role(), QAccessible::Button);
     EXPECT_EQ(thumbnail->text(QAccessible::Name), QStringLiteral("Rio 2"));
-    EXPECT_EQ(describe(form->Thumbs[2].Caption)->text(QAccessible::Name), QStringLiteral("Rio 2"));
+    EXPECT_EQ(describe(form->Thumbs()[2].Caption)->text(QAccessible::Name), QStringLiteral("Rio 2"));
     thumbnail->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     QApplication::processEvents();
     EXPECT_EQ(viewed, QStringList{QStringLiteral("rio2")});

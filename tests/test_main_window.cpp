@@ -358,9 +358,9 @@ TEST_P(LongTopicList, aGalleryOnScreenKeepsItsPicturesWhenTheRestOfTheTreeIsMade
     ASSERT_TRUE(showsGallery());
     paintAndCompleteTheTree(GetParam());
     ASSERT_EQ(form->Topicos->topLevelItemCount(), GetParam());
-    ASSERT_EQ(form->Thumbs.size(), 2u);
-    click(form->Thumbs[0].Image);
-    click(form->Thumbs[1].Image);
+    ASSERT_EQ(form->Thumbs().size(), 2u);
+    click(form->Thumbs()[0].Image);
+    click(form->Thumbs()[1].Image);
     EXPECT_EQ(viewed, (QStringList{QStringLiteral("p1"), QStringLiteral("p2")}));
     EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
 }
@@ -667,7 +667,7 @@ TEST_F(MainWindow, selectionShowsTheTopicsTextOrItsGallery)
             EXPECT_TRUE(form->lTitulo->isHidden());
         } else {
             EXPECT_TRUE(showsGallery());
-            EXPECT_EQ(form->Thumbs.size(), size_t(c.pictures));
+            EXPECT_EQ(form->Thumbs().size(), size_t(c.pictures));
             EXPECT_FALSE(!form->bImprimir->isHidden() || !form->bCopiar->isHidden() || !form->bExportar->isHidden());
         }
     }
@@ -689,10 +689,10 @@ TEST_F(MainWindow, aTextReplacesTheGalleryAndTheGalleryTheText)
     ASSERT_TRUE(showsGallery());
     select(u(u"Clima"));
     EXPECT_TRUE(showsText());
-    EXPECT_TRUE(form->Thumbs.empty());
+    EXPECT_TRUE(form->Thumbs().empty());
     select(u(u"Mapas"));
     EXPECT_TRUE(showsGallery());
-    EXPECT_EQ(form->Thumbs.size(), 1u);
+    EXPECT_EQ(form->Thumbs().size(), 1u);
 }
 
 // ---------------------------------------------------------------------------

@@ -335,7 +335,6 @@ void checkClickRule()
 
 TEST(ClickRule, aClickIsAPressAndReleaseOverTheControl)
 {
-    checkClickRule<platform::ClickableLabel>();
     checkClickRule<platform::LabelButton>();
     checkClickRule<platform::ClickableImage>();
     checkClickRule<platform::ClickableCaption>();
@@ -458,10 +457,10 @@ TEST(ErrorBox, anExceptionInAHandlerIsShownWithTheFullStopRule)
     };
     for (const Case& c : cases) {
         testsupport::FakeDialogs dialogs;
-        platform::ClickableLabel label(QStringLiteral("Imprimir"));
+        platform::LabelButton label(QStringLiteral("Imprimir"));
         label.resize(80, 20);
         bool finished = false;
-        QObject::connect(&label, &platform::ClickableLabel::clicked, [&] {
+        QObject::connect(&label, &platform::LabelButton::clicked, [&] {
             platform::guarded([&] {
                 c.fail();
                 finished = true;

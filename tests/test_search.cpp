@@ -507,6 +507,9 @@ TEST_F(SearchIndex, aDamagedOrForeignIndexFileIsReplacedNotTrusted)
         {"with a table of its own", makeSchemaOf("CREATE TABLE extra(x)")},
         {"with a trigger", makeSchemaOf("CREATE TRIGGER t AFTER INSERT ON meta BEGIN DELETE FROM meta; END")},
         {"another version's", makeSchemaOf("UPDATE meta SET value = '0' WHERE name = 'schema'")},
+        // the lengths the ranking reads by document number
+        {"without its field lengths", makeSchemaOf("DELETE FROM meta WHERE name = 'lengths'")},
+        {"with too few field lengths", makeSchemaOf("UPDATE meta SET value = substr(value, 1, 8) WHERE name = 'lengths'")},
     };
     for (const auto& c : cases) {
         QFile::remove(indexFile());
@@ -544,6 +547,45 @@ TEST_F(SearchIndex, resultsAreCheckedAgainstTheContent)
     const search::Results results = opened->find(search::Query(QStringLiteral("piracema")));
     EXPECT_TRUE(results.topics.empty());
     EXPECT_EQ(results.topicCount, 1);  // the index's word, which no listed result bears out
+}
+
+// The index is asked for the best few and some to spare; when the content
+// bears out too few of them, for all. Here twenty topics the index ranks
+// above the one that really matches (past the spare rows) are not borne out.
+TEST(SearchIndexChecked, aMatchRankedBelowTheSpareRowsIsStillFound)
+{
+    const auto make = [](testsupport::ContentFolder& folder, const std::function<QString(int)>& text) {
+        QStringList titles;
+        QStringList texts;
+        for (int t = 0; t < 21; ++t) {
+            titles << QStringLiteral("Tema %1").arg(t);
+            texts << QStringLiteral("[Tema %1]").arg(t) << QStringLiteral("<p>%1</p>").arg(text(t));
+        }
+        folder.topics(titles);
+        folder.texts(texts);
+        folder.images({});
+    };
+    testsupport::ContentFolder content;
+    make(content, [](int t) { return t == 20 ? QStringLiteral("piracema e rio") : QStringLiteral("rio"); });
+    testsupport::ContentFolder other;
+    make(other, [](int t) { return t == 20 ? QStringLiteral("piracema e rio") : QStringLiteral("piracema piracema"); });
+    const search::Sources sources = search::Sources::fromFolder(content.path(QString()));
+    QTemporaryDir cache;
+    const QString file = cache.filePath(QStringLiteral("busca.db"));
+    ASSERT_TRUE(search::Index::write(search::Sources::fromFolder(other.path(QString())), file));
+    {
+        platform::sqlite::Database db(file, platform::sqlite::Database::Mode::Create);
+        platform::sqlite::Statement set(db, "UPDATE meta SET value = ?1 WHERE name = 'content'");
+        set.bind(1, search::Index::catalog(sources).key).run();
+    }
+    const auto index = search::Index::open(sources, file);
+    ASSERT_TRUE(index);
+    for (const size_t limit : {size_t(1), size_t(3), size_t(50)}) {
+        const search::Results results = index->find(search::Query(QStringLiteral("piracema")), limit);
+        ASSERT_EQ(results.topics.size(), 1u) << limit;
+        EXPECT_EQ(results.topics[0].title, QStringLiteral("Tema 20")) << limit;
+        EXPECT_EQ(results.topicCount, 21) << limit;  // as the index counts them
+    }
 }
 
 // ---- The main window's search panel -------------------------------------------------

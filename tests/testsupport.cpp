@@ -109,6 +109,12 @@ std::unique_ptr<platform::PrintJob> FakeDialogs::printDialog(QWidget*)
     return printAnswer ? printAnswer() : nullptr;
 }
 
+int FakeDialogs::question(QWidget*, const QString&, const QString& text, const QStringList&)
+{
+    questions << text;
+    return questionAnswer;
+}
+
 ContentFolder::ContentFolder()
     : oldAppPath_(AppPath), oldCurrentFolder_(QDir::currentPath())
 {

@@ -58,6 +58,9 @@ public:
     std::vector<platform::SaveDialogOptions> saveRequests;
     std::function<std::unique_ptr<platform::PrintJob>()> printAnswer;
     int printRequests = 0;
+    // The questions asked, and the index of the answer each gets (-1: none).
+    QStringList questions;
+    int questionAnswer = -1;
 
     // The texts of the message boxes shown so far.
     QStringList texts() const;
@@ -65,6 +68,7 @@ public:
     void messageBox(QWidget* owner, const QString& caption, const QString& text, platform::MessageIcon icon) override;
     std::optional<QString> saveFileName(QWidget* owner, const platform::SaveDialogOptions& options) override;
     std::unique_ptr<platform::PrintJob> printDialog(QWidget* owner) override;
+    int question(QWidget* owner, const QString& caption, const QString& text, const QStringList& answers) override;
 };
 
 // A content folder "dados" in a temporary folder, which AppPath points at

@@ -16,6 +16,8 @@ packages=(
   desktop-file-utils appstream man-db dpkg-dev lintian weston qt6-wayland
   # screen-reader check: session bus, AT-SPI registry and its Python client
   dbus-daemon at-spi2-core python3-pyatspi
+  # the second compiler (the warnings check in tools/test.sh, fuzzing) and the formatter
+  clang libclang-rt-dev clang-format
 )
 
 missing=()

@@ -14,10 +14,7 @@ out=$(mkdir -p "$1" && cd "$1" && pwd)
 build=$(cd "${2:-$root/build}" && pwd)
 scale=${3:-1}
 
-if [ -z "${TESSALY_SHOTS_DISPLAY_READY:-}" ]; then
-  exec "$root/tools/with-xvfb.sh" 1920x1440x24 \
-    env -u QT_QPA_PLATFORM TESSALY_SHOTS_DISPLAY_READY=1 "$0" "$out" "$build" "$scale"
-fi
+[ -n "${TESSALY_XVFB_DISPLAY:-}" ] || exec "$root/tools/with-xvfb.sh" 1920x1440x24 "$0" "$out" "$build" "$scale"
 
 work=$(mktemp -d)
 app_pid=

@@ -8,6 +8,14 @@
 # while it does, and a check's short-lived clients (xdotool, import) leave
 # often.
 #
+# The command gets DISPLAY and nothing that would send a Qt program elsewhere
+# (no QT_QPA_PLATFORM, WAYLAND_DISPLAY or XAUTHORITY from the caller), so Qt
+# picks its real X11 platform; TESSALY_XVFB_DISPLAY tells a script that it
+# already runs on a server of its own, which is how the end-to-end checks and
+# the benchmark and screenshot scripts start one for themselves:
+#
+#   [ -n "${TESSALY_XVFB_DISPLAY:-}" ] || exec "$root/tools/with-xvfb.sh" 1280x1024x24 "$0" "$@"
+#
 # Usage: tools/with-xvfb.sh WIDTHxHEIGHTxDEPTH command [argument...]
 set -euo pipefail
 screen=$1
@@ -36,7 +44,8 @@ if [ -z "$number" ]; then
 fi
 
 set +e
-env -u XAUTHORITY DISPLAY=":$number" "$@"
+env -u XAUTHORITY -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY \
+  DISPLAY=":$number" TESSALY_XVFB_DISPLAY=":$number" "$@"
 status=$?
 set -e
 exit "$status"

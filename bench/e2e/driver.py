@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """End-to-end figures of the program on a real X display, run by
-tools/bench-e2e.sh (which starts the display and makes the content).
+bench/bench-e2e.sh (which starts the display and makes the content).
 
 Every round launches each side as a fresh process, in turn, so that a load
 that comes and goes on a shared machine weighs on both sides of a ratio
