@@ -11,6 +11,7 @@
 #include "widgets.h"
 
 #include <QAccessible>
+#include <QAction>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -19,6 +20,7 @@
 #include <QScopeGuard>
 #include <QListWidget>
 #include <QShortcut>
+#include <QStyle>
 #include <QTextBlock>
 #include <QThread>
 #include <QVBoxLayout>
@@ -59,7 +61,10 @@ SearchPanel::SearchPanel(QWidget* window, QLabel* caption, QWidget* tree, const 
     , content_(std::move(content))
 {
     addControls(caption, tree, buttonFont);
-    connect(bBuscar, &platform::LabelButton::clicked, this, [this] { platform::guarded([this] { Open(); }); });
+    // "Buscar" opens the search and, while it is open, closes it again.
+    connect(bBuscar, &platform::LabelButton::clicked, this, [this] {
+        platform::guarded([this] { isOpen() ? Close() : Open(); });
+    });
     connect(eBusca, &QLineEdit::textChanged, this, [this] { platform::guarded([this] { showResults(); }); });
     connect(lResultados, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
         platform::guarded([this, item] { OpenResult(lResultados->row(item)); });
@@ -67,6 +72,11 @@ SearchPanel::SearchPanel(QWidget* window, QLabel* caption, QWidget* tree, const 
 
     auto* find = new QShortcut(QKeySequence::Find, window);
     connect(find, &QShortcut::activated, this, [this] { platform::guarded([this] { Open(); }); });
+    // Escape closes the search wherever the focus is in the window (the
+    // field and the list take it first, below); it is free while closed.
+    closeKey_ = new QShortcut(QKeySequence(Qt::Key_Escape), window);
+    closeKey_->setEnabled(false);
+    connect(closeKey_, &QShortcut::activated, this, [this] { platform::guarded([this] { Close(); }); });
 
     // Built once the window is on screen, so the start is not slowed.
     platform::afterFirstPaint(window, [this] { StartIndexing(); });
@@ -98,6 +108,12 @@ void SearchPanel::addControls(QLabel* caption, QWidget* tree, const QFont& butto
     eBusca->hide();
     eBusca->installEventFilter(this);
     layout->insertWidget(treeAt, eBusca);
+    // A mouse user leaves the search by the button at the field's end.
+    bFechar = new QAction(eBusca);
+    bFechar->setObjectName(QStringLiteral("bFechar"));
+    bFechar->setText(QStringLiteral("Fechar a busca"));
+    bFechar->setToolTip(QStringLiteral("Fechar a busca e voltar aos tópicos (Esc)"));
+    connect(bFechar, &QAction::triggered, this, [this] { platform::guarded([this] { Close(); }); });
 
     lBusca = new QLabel(panel);
     lBusca->setObjectName(QStringLiteral("lBusca"));
@@ -147,6 +163,11 @@ void SearchPanel::Open()
         // The clear button's icon is looked up in the icon theme, which
         // costs the start of the program time if done when the field is made.
         eBusca->setClearButtonEnabled(true);
+        if (bFechar->icon().isNull()) {
+            bFechar->setIcon(eBusca->style()->standardIcon(QStyle::SP_TitleBarCloseButton, nullptr, eBusca));
+            eBusca->addAction(bFechar, QLineEdit::TrailingPosition);
+        }
+        closeKey_->setEnabled(true);
         emit opened();
         eBusca->show();
         lBusca->show();
@@ -162,6 +183,7 @@ void SearchPanel::Close()
 {
     if (!isOpen())
         return;
+    closeKey_->setEnabled(false);
     eBusca->hide();
     lBusca->hide();
     lResultados->hide();

@@ -1,7 +1,8 @@
 #pragma once
 // The main window's search: "Buscar" on the right of the "Tópicos" caption
 // (or Ctrl+F) puts a search field over the topics panel and live results in
-// place of the tree; Escape gives the tree back as it was. The panel says
+// place of the tree; "Buscar" again, the close button at the field's end or
+// Escape anywhere in the window give the tree back as it was. The panel says
 // what the user opened and chose through its signals; the window shows and
 // hides the tree and opens what was chosen.
 //
@@ -20,10 +21,12 @@
 #include <functional>
 #include <memory>
 
+class QAction;
 class QFont;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QShortcut;
 class QThread;
 class QWidget;
 
@@ -59,9 +62,10 @@ public:
     QLineEdit* eBusca = nullptr;
     QLabel* lBusca = nullptr;          // how many were found
     QListWidget* lResultados = nullptr;
+    QAction* bFechar = nullptr;        // the close button at the field's end
 
     void Open();   // "Buscar", Ctrl+F
-    void Close();  // Escape
+    void Close();  // "Buscar" again, the field's close button, Escape
     bool isOpen() const;
     // Says which result the list's row holds: topicChosen for a topic,
     // pictureChosen for a picture.
@@ -92,6 +96,7 @@ private:
     void indexFinished();
     void announce(const QString& text);
 
+    QShortcut* closeKey_ = nullptr;  // Escape anywhere in the window
     std::function<Content()> content_;
     std::shared_ptr<const search::Index> index_;
     search::Query query_;

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QShortcut>
+#include <QToolButton>
 #include <QTextBlock>
 #include <QTreeWidget>
 #include <QThread>
@@ -432,6 +433,54 @@ TEST_F(SearchPanelTest, atRestOnlyTheBuscarLabelIsAddedToTheCaption)
     key(search.lResultados, Qt::Key_Escape);  // from the list as from the field
     EXPECT_FALSE(search.isOpen());
     EXPECT_TRUE(form->Topicos->isVisible());
+}
+
+// A mouse user had no way back to the tree: "Buscar" only opened, the
+// field had only its clear button, and Escape worked only in the field and
+// the list.
+TEST_F(SearchPanelTest, buscarAgainTheCloseButtonOrEscapeAnywhereGiveTheTreeBack)
+{
+    open();
+    form->activateWindow();
+    QApplication::setActiveWindow(form.get());
+    SearchPanel& search = *form->Search;
+    const auto reopen = [&] {
+        testsupport::click(search.bBuscar);
+        ASSERT_TRUE(search.isOpen());
+        search.eBusca->setText(QStringLiteral("rio"));
+    };
+
+    reopen();
+    testsupport::click(search.bBuscar);
+    EXPECT_FALSE(search.isOpen());
+    EXPECT_TRUE(form->Topicos->isVisible());
+
+    reopen();
+    QToolButton* closeButton = nullptr;
+    for (QToolButton* button : search.eBusca->findChildren<QToolButton*>())
+        if (button->defaultAction() == search.bFechar)
+            closeButton = button;
+    ASSERT_NE(closeButton, nullptr);
+    EXPECT_TRUE(closeButton->isVisible());
+    EXPECT_FALSE(search.bFechar->toolTip().isEmpty());
+    testsupport::click(closeButton);
+    EXPECT_FALSE(search.isOpen());
+    EXPECT_TRUE(form->Topicos->isVisible());
+
+    // Escape with the focus in the topic's text, away from the panel.
+    reopen();
+    form->html->setFocus();
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(form->html, &escape);
+    EXPECT_FALSE(search.isOpen());
+    EXPECT_TRUE(form->Topicos->isVisible());
+    // Closed, Escape is left to whoever has the focus.
+    const auto escapes = form->findChildren<QShortcut*>();
+    for (QShortcut* shortcut : escapes) {
+        if (shortcut->key() == QKeySequence(Qt::Key_Escape)) {
+            EXPECT_FALSE(shortcut->isEnabled());
+        }
+    }
 }
 
 TEST_F(SearchPanelTest, typingShowsLiveResultsAndEscapeGivesTheTreeBackAsItWas)
