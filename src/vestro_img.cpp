@@ -11,12 +11,14 @@
 
 #include <QCheckBox>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QShowEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -264,6 +266,11 @@ void TformImg::bindHandlers()
     iFigura->onMouseMove = [this](int x, int y) { platform::guarded([&] { iFiguraMouseMove(x, y); }); };
     iFigura->onMouseDown = [this](int x, int y) { platform::guarded([&] { iFiguraMouseDown(x, y); }); };
     iFigura->onFollowLegend = [this](int legend) { platform::guarded([&] { followLegend(legend); }); };
+    iFigura->canPanFrom = [this](int x, int y) { return linkedLegendAt(QPoint(x, y)) < 0; };
+    iFigura->onPan = [this](QPoint moved) { panBy(moved); };
+    // Wheel turns over the picture come up to the pane's viewport, as do
+    // those over the white around a fitted picture.
+    scroll->viewport()->installEventFilter(this);
     const auto scrolled = [this] { platform::guarded([this] { paneScrolled(); }); };
     connect(scroll->horizontalScrollBar(), &QScrollBar::valueChanged, this, scrolled);
     connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, scrolled);
@@ -301,6 +308,18 @@ void TformImg::bindKeys()
     scrollKey(QKeySequence(Qt::Key_Down), 0, 1);
     scrollKey(QKeySequence(Qt::Key_PageUp), 0, -2);
     scrollKey(QKeySequence(Qt::Key_PageDown), 0, 2);
+
+    const auto key = [this](std::initializer_list<QKeySequence> keys, void (TformImg::*handler)()) {
+        for (const QKeySequence& sequence : keys) {
+            auto* shortcut = new QShortcut(sequence, this);
+            connect(shortcut, &QShortcut::activated, this, [this, handler] {
+                platform::guarded([this, handler] { (this->*handler)(); });
+            });
+        }
+    };
+    // Back to the fitted picture, where "- Zoom" ends.
+    key({QKeySequence(Qt::CTRL | Qt::Key_0), QKeySequence(Qt::Key_0)}, &TformImg::fitToPane);
+    key({QKeySequence(Qt::Key_F11)}, &TformImg::toggleFullScreen);
 
     // Tab in reading order: down the left panel, then the picture and its
     // linked legends. The pane's scroll box is no stop of its own.
@@ -373,8 +392,34 @@ void TformImg::changeEvent(QEvent* event)
         platform::guarded([this] { ApplyActivationRule(this); });
 }
 
+// Escape leaves full screen first; the next one closes the window, by the
+// dialog's own rule.
+void TformImg::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && isFullScreen()) {
+        toggleFullScreen();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool TformImg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == scroll->viewport() && event->type() == QEvent::Wheel) {
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        if (wheel->modifiers() & Qt::ControlModifier) {
+            platform::guarded([&] { wheelOverPane(wheel); });
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
 void TformImg::done(int result)
 {
+    // The next opening starts in a window again.
+    if (isFullScreen())
+        setWindowState(stateBeforeFullScreen_);
     decoder_.cancel();
     wanted_ = Decode();
     platform::guarded([this] { FormClose(); });
@@ -474,14 +519,80 @@ void TformImg::iFiguraMouseMove(int x, int y)
 
 void TformImg::iFiguraMouseDown(int x, int y)
 {
+    const int legend = linkedLegendAt(QPoint(x, y));
+    if (legend >= 0)
+        followLink(Links.Items[legend].LinkTo);
+}
+
+// The first linked legend shown whose box holds the point; -1 for none, and
+// always with the legends hidden.
+int TformImg::linkedLegendAt(QPoint point) const
+{
     if (!cbLegendas->isChecked())
-        return;
+        return -1;
     for (int i = 0; i < Links.Count; ++i) {
-        if (!Links.Items[i].LinkTo.isEmpty() && PointInBox(QPoint(x, y), HitBoxes[i])) {
-            followLink(Links.Items[i].LinkTo);
-            return;
-        }
+        if (!Links.Items[i].LinkTo.isEmpty() && PointInBox(point, HitBoxes[i]))
+            return i;
     }
+    return -1;
+}
+
+// Dragging moves the picture with the pointer: the pane scrolls the other way.
+void TformImg::panBy(QPoint moved)
+{
+    scroll->horizontalScrollBar()->setValue(scroll->horizontalScrollBar()->value() - moved.x());
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->value() - moved.y());
+}
+
+// One zoom step per notch of the wheel (120 eighths of a degree); a fine
+// wheel or a touchpad adds its smaller turns up to a notch.
+void TformImg::wheelOverPane(QWheelEvent* event)
+{
+    wheelAngle_ += event->angleDelta().y();
+    const QPoint pointer = event->position().toPoint();
+    for (; wheelAngle_ >= 120; wheelAngle_ -= 120)
+        zoomAtPoint(true, pointer);
+    for (; wheelAngle_ <= -120; wheelAngle_ += 120)
+        zoomAtPoint(false, pointer);
+}
+
+// The steps and their limits are those of "+ Zoom" and "- Zoom"; only the
+// place of the picture differs, and a step out that makes it fit fits it as
+// "- Zoom" does.
+void TformImg::zoomAtPoint(bool in, QPoint pointerOnPane)
+{
+    const QSize shown = iFigura->size();
+    const std::optional<QSize> size =
+        in ? ZoomIn(shown, PictureSize()) : ZoomOut(shown, scroll->size(), PictureSize());
+    if (!size)
+        return;
+    if (!in && FitsInPane(*size, scroll->size())) {
+        setFigureGeometry(QRect(iFigura->pos(), *size));
+        FormResize();
+        return;
+    }
+    const QPoint topLeftOnPane = iFigura->mapTo(scroll->viewport(), QPoint(0, 0));
+    const ZoomPlacement placed =
+        PlaceZoomAtPoint(pointerOnPane, topLeftOnPane, shown, *size, scroll->viewport()->size());
+    setFigureGeometry(QRect(placed.position, *size));
+    scroll->horizontalScrollBar()->setValue(placed.scroll.x());
+    scroll->verticalScrollBar()->setValue(placed.scroll.y());
+    DrawImage();
+}
+
+void TformImg::fitToPane()
+{
+    FormResize();
+}
+
+void TformImg::toggleFullScreen()
+{
+    if (isFullScreen()) {
+        setWindowState(stateBeforeFullScreen_);
+        return;
+    }
+    stateBeforeFullScreen_ = windowState() & ~Qt::WindowFullScreen;
+    setWindowState(windowState() | Qt::WindowFullScreen);
 }
 
 void TformImg::bAnteriorClick()

@@ -234,14 +234,41 @@ void PictureView::paintEvent(QPaintEvent* event)
 
 void PictureView::mouseMoveEvent(QMouseEvent* event)
 {
+    if (panning_ && (event->buttons() & Qt::LeftButton)) {
+        // Screen positions: the view itself moves under the pointer as it pans.
+        const QPoint at = event->globalPosition().toPoint();
+        const QPoint moved = at - panFrom_;
+        panFrom_ = at;
+        if (onPan && !moved.isNull())
+            onPan(moved);
+        return;
+    }
+    panning_ = false;
     if (onMouseMove)
         onMouseMove(event->position().toPoint().x(), event->position().toPoint().y());
 }
 
 void PictureView::mousePressEvent(QMouseEvent* event)
 {
+    const QPoint at = event->position().toPoint();
+    const bool pan = event->button() == Qt::LeftButton && canPanFrom && canPanFrom(at.x(), at.y());
     if (onMouseDown)
-        onMouseDown(event->position().toPoint().x(), event->position().toPoint().y());
+        onMouseDown(at.x(), at.y());
+    if (pan) {
+        panning_ = true;
+        panFrom_ = event->globalPosition().toPoint();
+        setCursor(Qt::ClosedHandCursor);
+    }
+}
+
+void PictureView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!panning_ || event->button() != Qt::LeftButton)
+        return;
+    panning_ = false;
+    // The cursor the place under the pointer has: the hand over a link.
+    if (onMouseMove)
+        onMouseMove(event->position().toPoint().x(), event->position().toPoint().y());
 }
 
 void PictureView::mouseDoubleClickEvent(QMouseEvent* event)

@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -501,6 +502,58 @@ TEST_F(KeyboardViewer, keysZoomSwitchLegendsGoBackCloseOutputAndScroll)
         press(form.get(), c.key, c.modifiers);
         QApplication::processEvents();
         c.expect(*this);
+    }
+}
+
+TEST_F(KeyboardViewer, f11FillsTheScreenAndEscapeLeavesItBeforeItCloses)
+{
+    TformImg& viewer = open();
+    const QRect windowed = viewer.geometry();
+    const QRect screen = viewer.screen()->geometry();
+    const int fitted = viewer.iFigura->width();
+
+    press(&viewer, Qt::Key_F11);
+    QApplication::processEvents();
+    EXPECT_TRUE(viewer.isFullScreen());
+    EXPECT_EQ(viewer.geometry(), screen);
+    // The picture is fitted to the larger pane, the banner spans the screen.
+    EXPECT_GT(viewer.iFigura->width(), fitted);
+    EXPECT_EQ(viewer.pTopo->width(), screen.width());
+
+    press(&viewer, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_TRUE(viewer.isVisible());
+    EXPECT_FALSE(viewer.isFullScreen());
+    EXPECT_EQ(viewer.geometry(), windowed);
+    EXPECT_EQ(viewer.iFigura->width(), fitted);
+
+    // F11 again goes back too; closed in full screen, the next opening is in a window.
+    press(&viewer, Qt::Key_F11);
+    press(&viewer, Qt::Key_F11);
+    QApplication::processEvents();
+    EXPECT_FALSE(viewer.isFullScreen());
+    press(&viewer, Qt::Key_F11);
+    QApplication::processEvents();
+    viewer.bVoltar->click();
+    EXPECT_FALSE(viewer.isVisible());
+    makeActive(&viewer);
+    EXPECT_FALSE(viewer.isFullScreen());
+    press(&viewer, Qt::Key_Escape);
+    EXPECT_FALSE(viewer.isVisible());
+}
+
+TEST_F(KeyboardViewer, ctrl0AndZeroGoBackToTheFittedPicture)
+{
+    for (const Qt::KeyboardModifiers modifiers : {Qt::KeyboardModifiers(Qt::ControlModifier), Qt::KeyboardModifiers()}) {
+        TformImg& viewer = open();
+        const QRect fitted = viewer.iFigura->geometry();
+        viewer.bMaisZoomClick();
+        viewer.bMaisZoomClick();
+        viewer.scroll->horizontalScrollBar()->setValue(50);
+        ASSERT_NE(viewer.iFigura->geometry(), fitted);
+        press(&viewer, Qt::Key_0, modifiers);
+        EXPECT_EQ(viewer.iFigura->geometry(), fitted);
+        EXPECT_EQ(viewer.scroll->horizontalScrollBar()->maximum(), 0);
     }
 }
 
