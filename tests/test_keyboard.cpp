@@ -9,6 +9,7 @@
 #include "htmlview.h"
 #include "jpeg.h"
 #include "testsupport.h"
+#include "shell.h"
 #include "widgets.h"
 
 #include <QAccessible>
@@ -16,6 +17,8 @@
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScopeGuard>
+#include <QUrl>
 #include <QScrollArea>
 #include <QScreen>
 #include <QScrollBar>
@@ -323,6 +326,85 @@ TEST_F(KeyboardMain, tabGoesInReadingOrder)
                                                     << QApplication::focusWidget()->accessibleName().toStdString();
     }
     EXPECT_TRUE(form->bSair->showsFocusMark());
+}
+
+// Tab went from the text straight to "Imprimir", and a screen reader saw no
+// link in it: a keyboard user could not follow one.
+TEST_F(KeyboardMain, tabReachesEachLinkOfTheTextWithAFrameAndEnterFollowsIt)
+{
+    content.texts({u(u"[Rios]"),
+                   u(u"<p>Veja o <a href=\"GOTO://Clima\">clima</a>, a <a href=\"http://exemplo.com.br/a b\">página</a> "
+                     u"e o <a href=\"file:///etc/passwd\">arquivo</a>.</p>"),
+                   u(u"[Clima]"), u(u"<p>Texto do clima.</p>")});
+    QList<QUrl> opened;
+    platform::shell::setUrlOpener([&opened](const QUrl& url) {
+        opened << url;
+        return true;
+    });
+    const auto restoreOpener = qScopeGuard([] { platform::shell::setUrlOpener({}); });
+    platform::installAccessibility();
+    open();
+    select(QStringLiteral("Rios"), 0);
+    form->html->setFocus(Qt::TabFocusReason);
+    const QImage unfocused = form->html->grab().toImage();
+
+    // Tab walks the links in order, each framed, then leaves the text.
+    press(form.get(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), form->html);
+    EXPECT_EQ(form->html->focusedLink(), QStringLiteral("GOTO://Clima"));
+    EXPECT_NE(form->html->grab().toImage(), unfocused);
+    press(form.get(), Qt::Key_Tab);
+    EXPECT_EQ(form->html->focusedLink(), QStringLiteral("http://exemplo.com.br/a b"));
+    press(form.get(), Qt::Key_Tab);
+    EXPECT_EQ(form->html->focusedLink(), QStringLiteral("file:///etc/passwd"));
+    press(form.get(), Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), form->html);
+    // Shift+Tab comes back into the text, then back through its links.
+    press(form.get(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), form->html);
+    press(form.get(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(form->html->focusedLink(), QStringLiteral("file:///etc/passwd"));
+    press(form.get(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(form->html->focusedLink(), QStringLiteral("http://exemplo.com.br/a b"));
+
+    // Enter follows as a click would: a web address goes to the desktop
+    // as it is written; a file is refused with the program's message.
+    press(form.get(), Qt::Key_Return);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].host(), QStringLiteral("exemplo.com.br"));
+    press(form.get(), Qt::Key_Tab);
+    press(form.get(), Qt::Key_Return);
+    EXPECT_EQ(opened.size(), 1);
+    EXPECT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(form->pTitulo->text(), QStringLiteral("Rios"));
+
+    // A screen reader sees the links, named by their words, and presses one.
+    QAccessibleInterface* area = QAccessible::queryAccessibleInterface(form->html->viewport());
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(area->text(QAccessible::Name), QStringLiteral("Rios"));
+    ASSERT_EQ(area->childCount(), 3);
+    QAccessibleInterface* clima = area->child(0);
+    EXPECT_EQ(clima->role(), QAccessible::Link);
+    EXPECT_EQ(clima->text(QAccessible::Name), QStringLiteral("clima"));
+    EXPECT_EQ(area->child(1)->text(QAccessible::Name), u(u"página"));
+    EXPECT_TRUE(clima->rect().intersects(QRect(form->html->viewport()->mapToGlobal(QPoint(0, 0)),
+                                               form->html->viewport()->size())));
+    // The text keeps its own description, with its words.
+    QAccessibleInterface* text = QAccessible::queryAccessibleInterface(form->html);
+    ASSERT_NE(text->textInterface(), nullptr);
+    EXPECT_TRUE(text->textInterface()->text(0, text->textInterface()->characterCount()).contains(QStringLiteral("clima")));
+    clima->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QApplication::processEvents();
+    EXPECT_EQ(form->pTitulo->text(), QStringLiteral("Clima"));
+    EXPECT_EQ(form->TopicHistory, QStringList{QStringLiteral("Rios")});
+
+    // Enter follows a "GOTO://" link by the keyboard the same way.
+    press(form.get(), Qt::Key_Left, Qt::AltModifier);
+    ASSERT_EQ(form->pTitulo->text(), QStringLiteral("Rios"));
+    form->html->setFocus(Qt::TabFocusReason);
+    press(form.get(), Qt::Key_Tab);
+    press(form.get(), Qt::Key_Enter);
+    EXPECT_EQ(form->pTitulo->text(), QStringLiteral("Clima"));
 }
 
 TEST_F(KeyboardMain, galleryArrowsMoveByThumbnailAndRowAndEnterOrSpaceOpens)
