@@ -26,6 +26,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <utility>
 
 TformImg* formImg = nullptr;
 
@@ -155,6 +156,27 @@ constexpr qint64 kWholeDecodePixels = qint64(8) << 20;
 
 }  // namespace
 
+// The banner across a window wider than its artwork (maximised, full
+// screen): the artwork, then its last column drawn on to the right edge, so
+// its background runs on instead of stopping.
+QPixmap widenedBanner(const QPixmap& banner, int width)
+{
+    const qreal ratio = banner.devicePixelRatio();
+    const int deviceWidth = int(std::ceil(width * ratio));
+    if (deviceWidth <= banner.width())
+        return banner;
+    QPixmap wide(deviceWidth, banner.height());
+    wide.fill(Qt::transparent);
+    {
+        QPainter painter(&wide);
+        painter.drawPixmap(0, 0, banner);
+        painter.drawPixmap(QRect(banner.width(), 0, deviceWidth - banner.width(), banner.height()), banner,
+                           QRect(banner.width() - 1, 0, 1, banner.height()));
+    }
+    wide.setDevicePixelRatio(ratio);
+    return wide;
+}
+
 // ---- TformImg ------------------------------------------------------------
 
 TformImg::TformImg(QWidget* parent) : QDialog(parent)
@@ -186,8 +208,10 @@ void TformImg::createTopPanel()
     fillBackground(pTopo, kTopColor);
     iTopo = new QLabel(pTopo);
     // The banner is artwork; without it the panel shows its colour.
-    iTopo->setPixmap(platform::artwork(QStringLiteral(":/banner_viewer"), devicePixelRatioF()));
+    banner_ = platform::artwork(QStringLiteral(":/banner_viewer"), devicePixelRatioF());
+    iTopo->setPixmap(banner_);
     iTopo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    iTopo->setAccessibleName(AppTitle);
     lTitulo = new QLabel(pTopo);
     lTitulo->setTextFormat(Qt::PlainText);
     lTitulo->setFont(arialBold(16));
@@ -204,6 +228,13 @@ void TformImg::createLeftPanel()
     bExportar = makeButton(QStringLiteral("Exportar"), 16, pLeft, 12, 58);
     bMaisZoom = makeButton(QStringLiteral("+ Zoom"), 16, pLeft, 12, 90);
     bMenosZoom = makeButton(QStringLiteral("- Zoom"), 16, pLeft, 80, 90);
+    // What each does, with its keys.
+    bImprimir->setToolTip(QStringLiteral("Imprimir a imagem com as legendas (Ctrl+P)"));
+    bCopiar->setToolTip(QStringLiteral("Copiar a imagem com as legendas para a área de transferência (Ctrl+C)"));
+    bExportar->setToolTip(QStringLiteral("Exportar a imagem com as legendas como arquivo JPEG (Ctrl+S)"));
+    bMaisZoom->setToolTip(QStringLiteral("Aumentar a imagem (+, ou Ctrl com a roda do mouse)"));
+    bMenosZoom->setToolTip(QStringLiteral("Diminuir a imagem (-, ou Ctrl com a roda do mouse); "
+                                          "0 volta à imagem inteira"));
 
     cbLegendas = new QCheckBox(pLeft);
     cbLegendas->setChecked(true);
@@ -211,6 +242,11 @@ void TformImg::createLeftPanel()
     cbLegendas->adjustSize();
     cbLegendas->move(10, 120);
     bLegendas = makeButton(QStringLiteral("Exibir Legendas"), 15, pLeft, 30, 120);
+    // The check box is the one stop of the switch for the keyboard; its
+    // label is its name and takes the mouse's clicks.
+    bLegendas->setFocusPolicy(Qt::NoFocus);
+    bLegendas->setToolTip(QStringLiteral("Mostrar ou esconder as legendas (L)"));
+    cbLegendas->setToolTip(bLegendas->toolTip());
     cbLegendas->move(10, bLegendas->y() + (bLegendas->height() - cbLegendas->height()) / 2);
 
     lDica = new QLabel(pLeft);
@@ -229,6 +265,8 @@ void TformImg::createLeftPanel()
 
     bAnterior = makeButton(QStringLiteral("Imagem Anterior"), 16, pLeft, 12, 300);
     bVoltar = makeButton(QStringLiteral("Voltar ao Início"), 16, pLeft, 12, 330);
+    bAnterior->setToolTip(QStringLiteral("Voltar à imagem anterior (Alt+Esquerda)"));
+    bVoltar->setToolTip(QStringLiteral("Voltar à janela principal (Esc)"));
 }
 
 void TformImg::createPicturePane()
@@ -323,8 +361,7 @@ void TformImg::bindKeys()
 
     // Tab in reading order: down the left panel, then the picture and its
     // linked legends. The pane's scroll box is no stop of its own.
-    QWidget* order[] = {bImprimir, bCopiar, bExportar, bMaisZoom, bMenosZoom, cbLegendas,
-                        bLegendas, bAnterior, bVoltar, iFigura};
+    QWidget* order[] = {bImprimir, bCopiar, bExportar, bMaisZoom, bMenosZoom, cbLegendas, bAnterior, bVoltar, iFigura};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
     scroll->setFocusPolicy(Qt::NoFocus);
@@ -361,6 +398,8 @@ void TformImg::alignPanels()
     const int clientHeight = height();
     pTopo->setGeometry(0, 0, clientWidth, kTopHeight);
     iTopo->setGeometry(0, 0, clientWidth, kTopHeight);
+    if (!banner_.isNull() && iTopo->pixmap().deviceIndependentSize().width() < clientWidth)
+        iTopo->setPixmap(widenedBanner(banner_, clientWidth));
     pLeft->setGeometry(0, kTopHeight, kLeftWidth, std::max(clientHeight - kTopHeight, 0));
     scroll->setGeometry(kLeftWidth, kTopHeight, std::max(clientWidth - kLeftWidth, 0),
                         std::max(clientHeight - kTopHeight, 0));
@@ -443,6 +482,14 @@ void TformImg::FormShow()
     lTitulo->setText(Links.Titulo);
     lTitulo->adjustSize();
     iFigura->clearLegendFocus();
+    std::vector<int> found;
+    if (const auto legendFound = std::exchange(LegendFound, nullptr)) {
+        for (int i = 0; i < Links.Count; ++i) {
+            if (legendFound(Links.Items[i].Text))
+                found.push_back(i);
+        }
+    }
+    iFigura->markLegends(found);
     iFigura->setAccessibleName(Links.Titulo);
     iFigura->setAccessibleDescription(legendTextsOf(Links));
     iFigura->resize(scroll->size());

@@ -14,6 +14,7 @@
 #include <QDialog>
 #include <QImage>
 #include <QLabel>
+#include <QPixmap>
 #include <QWidget>
 #include <QString>
 #include <QStringList>
@@ -36,6 +37,10 @@ public:
     QStringList History;
     // The picture to show, set before the window opens.
     QString ImageName;
+    // Set by a search that found the picture by its legends: the legends
+    // whose text it holds are marked when the picture is shown, until the
+    // next click. Used by the first picture shown only.
+    std::function<bool(const QString& legendText)> LegendFound;
 
     static constexpr int MaxHistory = 100;
 
@@ -137,6 +142,7 @@ private:
     void panBy(QPoint moved);
     void wheelOverPane(QWheelEvent* event);
 
+    QPixmap banner_;  // the artwork of iTopo, as it is
     // The file's bytes, decoded again at the resolution each view needs.
     QByteArray pictureBytes_;
     // What the parts of a detail are decoded from: for a file of several

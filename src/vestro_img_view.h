@@ -45,6 +45,10 @@ public:
     const QImage& detail() const { return detail_; }
     const QRectF& detailPlace() const { return detailPlace_; }
 
+    // Legends marked as found by a search, framed until the next click.
+    void markLegends(std::vector<int> legends);
+    const std::vector<int>& markedLegends() const { return marked_; }
+
     // The linked legend Tab has reached in the pane, -1 for none. Tab and
     // Shift+Tab walk the linked legends shown before the focus moves on.
     int focusedLegend() const { return focusedLegend_; }
@@ -102,6 +106,7 @@ private:
     std::unique_ptr<TLinks> legends_;
     int focusedLegend_ = -1;
     int generation_ = 0;
+    std::vector<int> marked_;
     bool panning_ = false;
     QPoint panFrom_;  // on the screen
 };

@@ -35,6 +35,7 @@ enum Role { KindRole = Qt::UserRole, TopicRole, PictureRole };
 enum RowKind { HeaderRow, TopicRow, PictureRow };
 
 const QColor kMatchColor(0xFF, 0xE0, 0x66);
+const QColor kCurrentMatchColor(0xFF, 0x9A, 0x3C);
 
 QString countText(size_t topics, size_t pictures)
 {
@@ -74,6 +75,11 @@ SearchPanel::SearchPanel(QWidget* window, QLabel* caption, QWidget* tree, const 
     connect(find, &QShortcut::activated, this, [this] { platform::guarded([this] { Open(); }); });
     // Escape closes the search wherever the focus is in the window (the
     // field and the list take it first, below); it is free while closed.
+    // F3 and Shift+F3 go to the next and the previous match in the text shown.
+    for (const bool forward : {true, false}) {
+        auto* step = new QShortcut(forward ? QKeySequence(Qt::Key_F3) : QKeySequence(Qt::SHIFT | Qt::Key_F3), window);
+        connect(step, &QShortcut::activated, this, [this, forward] { StepMatch(forward); });
+    }
     closeKey_ = new QShortcut(QKeySequence(Qt::Key_Escape), window);
     closeKey_->setEnabled(false);
     connect(closeKey_, &QShortcut::activated, this, [this] { platform::guarded([this] { Close(); }); });
@@ -234,6 +240,7 @@ void SearchPanel::indexFinished()
 void SearchPanel::showResults()
 {
     query_ = search::Query(eBusca->text());
+    shownRow_ = -1;
     // One layout and paint for the whole list, not one per row.
     lResultados->setUpdatesEnabled(false);
     const auto updateOnReturn = qScopeGuard([this] { lResultados->setUpdatesEnabled(true); });
@@ -308,35 +315,76 @@ void SearchPanel::OpenResult(int row)
         return;
     lResultados->setCurrentRow(row);
     const int kind = item->data(KindRole).toInt();
+    shownRow_ = kind == TopicRow ? row : -1;
     if (kind == TopicRow)
         emit topicChosen(item->data(TopicRole).toInt());
     else if (kind == PictureRow)
         emit pictureChosen(item->data(PictureRole).toString());
 }
 
-void SearchPanel::MarkMatches(platform::HtmlView& text) const
+// Each match is marked to the end of its word, so "Água" found as the
+// start of "Águas" marks the whole word.
+void SearchPanel::MarkMatches(platform::HtmlView& text)
 {
+    matches_.clear();
+    currentMatch_ = -1;
+    marked_ = &text;
     if (text.isHidden())
         return;
-    QList<QTextEdit::ExtraSelection> marks;
-    QTextCharFormat look;
-    look.setBackground(kMatchColor);
     for (QTextBlock block = text.document()->begin(); block.isValid(); block = block.next()) {
         const QByteArray folded = search::foldText(platform::ansi::encode(block.text()));
         for (const search::Query::Span& span : query_.matchesIn(folded.constData(), folded.size())) {
+            qsizetype end = span.start + span.length;
+            while (end < folded.size() && search::isWordByte(folded[end]))
+                ++end;
             QTextCursor cursor(block);
             cursor.setPosition(block.position() + int(span.start));
-            cursor.setPosition(block.position() + int(span.start + span.length), QTextCursor::KeepAnchor);
-            marks.append({cursor, look});
+            cursor.setPosition(block.position() + int(end), QTextCursor::KeepAnchor);
+            matches_.push_back(cursor);
         }
     }
-    text.setExtraSelections(marks);
-    if (!marks.isEmpty()) {
-        QTextCursor first = marks.front().cursor;
-        first.clearSelection();
-        text.setTextCursor(first);
-        text.ensureCursorVisible();
+    if (!matches_.empty())
+        showMatch(0);
+    else
+        text.setExtraSelections({});
+}
+
+bool SearchPanel::FoundIn(const QString& text) const
+{
+    const QByteArray folded = search::foldText(platform::ansi::encode(text));
+    return query_.firstMatch(folded.constData(), folded.size()) >= 0;
+}
+
+bool SearchPanel::StepMatch(bool forward)
+{
+    if (!marked_ || matches_.empty() || marked_->isHidden())
+        return false;
+    // The window drops the marks when it shows another text.
+    if (marked_->extraSelections().size() != qsizetype(matches_.size())) {
+        matches_.clear();
+        return false;
     }
+    const int count = int(matches_.size());
+    showMatch((currentMatch_ + (forward ? 1 : count - 1)) % count);
+    return true;
+}
+
+// Every match marked, the current one in a stronger colour, and brought into view.
+void SearchPanel::showMatch(int match)
+{
+    currentMatch_ = match;
+    QTextCharFormat look;
+    look.setBackground(kMatchColor);
+    QTextCharFormat current;
+    current.setBackground(kCurrentMatchColor);
+    QList<QTextEdit::ExtraSelection> marks;
+    for (size_t i = 0; i < matches_.size(); ++i)
+        marks.append({matches_[i], int(i) == match ? current : look});
+    marked_->setExtraSelections(marks);
+    QTextCursor at = matches_[size_t(match)];
+    at.clearSelection();
+    marked_->setTextCursor(at);
+    marked_->ensureCursorVisible();
 }
 
 // ---- Events ---------------------------------------------------------------------
@@ -361,6 +409,10 @@ bool SearchPanel::eventFilter(QObject* watched, QEvent* event)
             if (lResultados->currentRow() < 0)
                 moveCurrent(1);
             const int row = lResultados->currentRow();
+            // Enter again on the topic shown goes on to its next match
+            // (Shift+Enter to the one before), as F3 does.
+            if (row >= 0 && row == shownRow_ && StepMatch(!(key->modifiers() & Qt::ShiftModifier)))
+                return true;
             platform::guarded([this, row] { OpenResult(row); });
             return true;
         }

@@ -15,11 +15,14 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QPointer>
+#include <QTextCursor>
 #include <QString>
 #include <QStringList>
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QAction;
 class QFont;
@@ -70,9 +73,16 @@ public:
     // Says which result the list's row holds: topicChosen for a topic,
     // pictureChosen for a picture.
     void OpenResult(int row);
-    // Marks every match of the last query in `text` and scrolls to the first;
-    // nothing while the text is hidden.
-    void MarkMatches(platform::HtmlView& text) const;
+    // Marks every match of the last query in `text`, each to the end of its
+    // word, and scrolls to the first; nothing while the text is hidden.
+    void MarkMatches(platform::HtmlView& text);
+    // F3 / Shift+F3: the next or previous match of the text marked last,
+    // round from the last to the first; false when it has no marks (any
+    // more).
+    bool StepMatch(bool forward);
+    // Whether a word of the last query is found in `text` (a legend's, say).
+    bool FoundIn(const QString& text) const;
+    int currentMatch() const { return currentMatch_; }
 
     // Starts building the index unless it is built or being built.
     void StartIndexing();
@@ -95,8 +105,15 @@ private:
     void moveCurrent(int step);
     void indexFinished();
     void announce(const QString& text);
+    void showMatch(int match);
 
     QShortcut* closeKey_ = nullptr;  // Escape anywhere in the window
+    // The matches marked in the text last shown from a result, and the one
+    // brought into view.
+    QPointer<platform::HtmlView> marked_;
+    std::vector<QTextCursor> matches_;
+    int currentMatch_ = -1;
+    int shownRow_ = -1;  // the result row whose topic was opened last
     std::function<Content()> content_;
     std::shared_ptr<const search::Index> index_;
     search::Query query_;

@@ -407,6 +407,21 @@ TEST_F(KeyboardMain, tabReachesEachLinkOfTheTextWithAFrameAndEnterFollowsIt)
     EXPECT_EQ(form->pTitulo->text(), QStringLiteral("Clima"));
 }
 
+TEST_F(KeyboardMain, namedButtonsSayWhatTheyDoWithTheirKeysAndTheBannerHasAName)
+{
+    open();
+    const struct {
+        QWidget* control;
+        const char* key;
+    } cases[] = {
+        {form->bImprimir, "Ctrl+P"}, {form->bExportar, "Ctrl+S"}, {form->bSair, "Ctrl+Q"},
+        {form->bBack, "Alt+Esquerda"}, {form->bCopiar, "Copiar"},
+    };
+    for (const auto& c : cases)
+        EXPECT_TRUE(c.control->toolTip().contains(QString::fromUtf8(c.key))) << c.control->toolTip().toStdString();
+    EXPECT_EQ(form->iLogo->accessibleName(), QStringLiteral("Tessaly"));
+}
+
 TEST_F(KeyboardMain, galleryArrowsMoveByThumbnailAndRowAndEnterOrSpaceOpens)
 {
     open();
@@ -683,12 +698,51 @@ TEST_F(KeyboardViewer, tabGoesDownTheLeftPanelThenToThePicture)
     press(&viewer, Qt::Key_Backspace);
     viewer.iFigura->pressLink(0);  // "Imagem Anterior" shown
     viewer.bVoltar->setFocus(Qt::OtherFocusReason);
-    const std::vector<QWidget*> expected{viewer.iFigura,    viewer.bImprimir, viewer.bCopiar,    viewer.bExportar, viewer.bMaisZoom,
-                                         viewer.bMenosZoom, viewer.cbLegendas, viewer.bLegendas, viewer.bAnterior,
+    // "Exibir Legendas" is one stop, its check box (it was two: the box and its label).
+    const std::vector<QWidget*> expected{viewer.iFigura,    viewer.bImprimir,  viewer.bCopiar,   viewer.bExportar,
+                                         viewer.bMaisZoom,  viewer.bMenosZoom, viewer.cbLegendas, viewer.bAnterior,
                                          viewer.bVoltar,    viewer.iFigura};
     for (QWidget* next : expected) {
         press(&viewer, Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), next) << QApplication::focusWidget()->metaObject()->className();
+    }
+}
+
+TEST_F(KeyboardViewer, namedButtonsSayWhatTheyDoWithTheirKeysAndTheBannerHasAName)
+{
+    TformImg& viewer = open();
+    const struct {
+        QWidget* control;
+        const char* key;
+    } viewerCases[] = {
+        {viewer.bImprimir, "Ctrl+P"}, {viewer.bCopiar, "Ctrl+C"},   {viewer.bExportar, "Ctrl+S"},
+        {viewer.bMaisZoom, "+"},      {viewer.bMaisZoom, "roda"},   {viewer.bMenosZoom, "-"},
+        {viewer.bMenosZoom, "roda"},  {viewer.bLegendas, "(L)"},    {viewer.cbLegendas, "(L)"},
+        {viewer.bAnterior, "Alt+Esquerda"}, {viewer.bVoltar, "Esc"},
+    };
+    for (const auto& c : viewerCases)
+        EXPECT_TRUE(c.control->toolTip().contains(QString::fromUtf8(c.key))) << c.control->toolTip().toStdString();
+    EXPECT_EQ(viewer.iTopo->accessibleName(), QStringLiteral("Tessaly"));
+
+}
+
+// Maximised, the banner stopped at the 632 pixels of its artwork.
+TEST_F(KeyboardViewer, theBannerRunsAcrossAWindowWiderThanItsArtwork)
+{
+    TformImg& viewer = open();
+    const QImage artwork = viewer.iTopo->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
+    const int artworkWidth = artwork.width();
+    ASSERT_GT(artworkWidth, 0);
+    viewer.resize(1400, 700);
+    QApplication::processEvents();
+    const QImage wide = viewer.iTopo->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(wide.width(), 1400);
+    // The artwork as it is, then its last column on to the right edge.
+    for (int y = 0; y < 41; y += 5) {
+        EXPECT_EQ(wide.pixel(100, y), artwork.pixel(100, y)) << y;
+        EXPECT_EQ(wide.pixel(artworkWidth - 1, y), artwork.pixel(artworkWidth - 1, y)) << y;
+        EXPECT_EQ(wide.pixel(900, y), artwork.pixel(artworkWidth - 1, y)) << y;
+        EXPECT_EQ(wide.pixel(1399, y), artwork.pixel(artworkWidth - 1, y)) << y;
     }
 }
 

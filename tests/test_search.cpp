@@ -24,6 +24,7 @@
 #include <QTextBlock>
 #include <QTreeWidget>
 #include <QThread>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -538,10 +539,70 @@ TEST_F(SearchPanelTest, keysMoveThroughTheResultsAndEnterOpensATopicWithItsMatch
     QStringList marked;
     for (const QTextEdit::ExtraSelection& mark : form->html->extraSelections())
         marked << mark.cursor.selectedText();
-    EXPECT_EQ(marked, (QStringList{QStringLiteral("NASC"), QStringLiteral("nasc")}));
+    // Whole words are marked, not only the part typed.
+    EXPECT_EQ(marked, (QStringList{QStringLiteral("NASCENTE"), QStringLiteral("nascente")}));
     // The results stay for the next choice; another topic drops the marks.
     EXPECT_TRUE(form->Search->isOpen());
     form->Topicos->setCurrentItem(form->Topicos->topLevelItem(3));
+    EXPECT_TRUE(form->html->extraSelections().isEmpty());
+}
+
+// Only the typed part of a word was marked ("Água" inside "Águas"), and no
+// key led from one match to the next.
+TEST_F(SearchPanelTest, f3AndEnterAgainStepThroughTheWholeWordsMarked)
+{
+    content.texts({u(u"[Rios]"), u(u"<p>As Águas do rio.</p><p>Mais água aqui.</p><p>E águas, enfim.</p>"),
+                   u(u"[Água]"), u(u"<p>Nada.</p>"), u(u"[Clima]"), u(u"<p>Chuva.</p>")});
+    open();
+    form->activateWindow();
+    QApplication::setActiveWindow(form.get());
+    type(u(u"agua"));
+    ASSERT_TRUE(rows().contains(QStringLiteral("Rios")));
+    QLineEdit* field = form->Search->eBusca;
+    form->Search->lResultados->setCurrentRow(int(rows().indexOf(QStringLiteral("Rios"))));
+    key(field, Qt::Key_Return);
+    ASSERT_EQ(form->pTitulo->text(), QStringLiteral("Rios"));
+    const auto marked = [this] {
+        QStringList words;
+        for (const QTextEdit::ExtraSelection& mark : form->html->extraSelections())
+            words << mark.cursor.selectedText();
+        return words;
+    };
+    EXPECT_EQ(marked(), (QStringList{u(u"Águas"), u(u"água"), u(u"águas")}));
+    const auto current = [this] {
+        // The current match is the one the text's cursor stands at.
+        return form->html->textCursor().position();
+    };
+    const int first = current();
+    EXPECT_EQ(form->Search->currentMatch(), 0);
+
+    // Enter again on the result shown goes to the next match, Shift+Enter back.
+    key(field, Qt::Key_Return);
+    EXPECT_EQ(form->Search->currentMatch(), 1);
+    EXPECT_GT(current(), first);
+    QKeyEvent back(QEvent::KeyPress, Qt::Key_Return, Qt::ShiftModifier);
+    QApplication::sendEvent(field, &back);
+    EXPECT_EQ(form->Search->currentMatch(), 0);
+    EXPECT_EQ(current(), first);
+
+    // F3 and Shift+F3 from anywhere in the window, round the ends.
+    form->html->setFocus();
+    const auto press = [this](int key, Qt::KeyboardModifiers modifiers) {
+        QKeyEvent event(QEvent::KeyPress, key, modifiers);
+        QApplication::sendEvent(form->html, &event);
+    };
+    press(Qt::Key_F3, Qt::ShiftModifier);
+    EXPECT_EQ(form->Search->currentMatch(), 2);
+    press(Qt::Key_F3, Qt::NoModifier);
+    EXPECT_EQ(form->Search->currentMatch(), 0);
+    press(Qt::Key_F3, Qt::NoModifier);
+    EXPECT_EQ(form->Search->currentMatch(), 1);
+    EXPECT_EQ(form->html->extraSelections().size(), 3);
+
+    // Another topic drops the marks, and F3 finds none to go to.
+    form->Topicos->setCurrentItem(form->Topicos->topLevelItem(3));
+    EXPECT_TRUE(form->html->extraSelections().isEmpty());
+    EXPECT_FALSE(form->Search->StepMatch(true));
     EXPECT_TRUE(form->html->extraSelections().isEmpty());
 }
 
@@ -567,6 +628,44 @@ TEST_F(SearchPanelTest, aPictureResultOpensTheRealViewerModally)
     const auto showing = testsupport::showInRealViewer(*form, [&] { form->Search->OpenResult(3); });
     EXPECT_EQ(showing.imageName, QStringLiteral("mapa1"));
     EXPECT_TRUE(showing.modal);
+}
+
+// A picture found by a legend opened with nothing showing which legend it was.
+TEST_F(SearchPanelTest, aPictureFoundByALegendOpensWithThatLegendMarkedUntilTheNextClick)
+{
+    content.write(QStringLiteral("img/rio2.txt"),
+                  {u(u"BaseRes=120,90"), u(u"Titulo=Rio Dois"), QStringLiteral("{"), u(u"Text=Ponte"),
+                   u(u"TextCenter=30,20"), QStringLiteral("}"), QStringLiteral("{"), u(u"Text=Cachoeira|do Norte"),
+                   u(u"TextCenter=80,60"), QStringLiteral("}")});
+    open();
+    type(u(u"cachoeira"));
+    ASSERT_EQ(rows(), (QStringList{QStringLiteral("Imagens"), QStringLiteral("Rio Dois")}));
+    form->OpenViewer = nullptr;
+    TformImg viewer;
+    formImg = &viewer;
+    std::vector<int> markedOnOpening;
+    std::vector<int> markedAfterClick{-1};
+    bool framed = false;
+    QTimer::singleShot(0, &viewer, [&] {
+        markedOnOpening = viewer.iFigura->markedLegends();
+        const QImage shown = viewer.iFigura->grab().toImage();
+        const QRect box = viewer.iFigura->legendBox(1).adjusted(-4, -4, 4, 4);
+        framed = shown.pixelColor(box.center().x(), box.top()) == QColor(0xFF, 0x9A, 0x3C);
+        testsupport::click(viewer.iFigura, QPoint(2, 2));
+        markedAfterClick = viewer.iFigura->markedLegends();
+        viewer.reject();
+    });
+    form->Search->OpenResult(1);
+    EXPECT_EQ(markedOnOpening, std::vector<int>{1});
+    EXPECT_TRUE(framed);
+    EXPECT_TRUE(markedAfterClick.empty());
+
+    // Opened otherwise afterwards, the picture shows no marks.
+    EXPECT_FALSE(viewer.LegendFound);
+    viewer.ImageName = QStringLiteral("rio2");
+    viewer.FormShow();
+    EXPECT_TRUE(viewer.iFigura->markedLegends().empty());
+    formImg = nullptr;
 }
 
 // Searching before the window was ever painted builds the index then, and the

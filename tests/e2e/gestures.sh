@@ -4,10 +4,11 @@
 # the picture zooms in keeping that point under the pointer, a drag with the
 # left button pans the zoomed picture with the pointer, F11 fills the screen
 # and Escape leaves full screen before a second Escape closes the viewer.
+# On the way, the main window's class is the one its desktop entry names.
 # The picture is a gradient, so its colour tells which point of it is on
 # screen.
 #
-# Needs xvfb-run, xdotool, xev, cjpeg and ImageMagick's import.
+# Needs xvfb-run, xdotool, xev, xprop, cjpeg and ImageMagick's import.
 #
 # Usage: tests/e2e/gestures.sh [build folder]    (default: build/)
 set -euo pipefail
@@ -19,7 +20,7 @@ name=e2e-gestures
 # shellcheck source=common.sh
 source "$root/tests/e2e/common.sh"
 
-for tool in xev cjpeg import; do
+for tool in xev xprop cjpeg import; do
   command -v "$tool" >/dev/null || { echo "e2e-gestures: $tool missing, skipped"; exit 77; }
 done
 
@@ -71,6 +72,12 @@ pane_origin() {
 
 # ---- Open the viewer -----------------------------------------------------------
 start_program || fail "the main window did not open"
+# Docks and task bars match the window to the menu entry by its class.
+wm_class=$(sed -n 's/^StartupWMClass=//p' "$root/packaging/org.tessaly.Tessaly.desktop")
+[ -n "$wm_class" ] || fail "the desktop entry has no StartupWMClass"
+xprop -id "$main" WM_CLASS | grep -q "\"$wm_class\"\$" \
+  || fail "the window's class is not the desktop entry's $wm_class: $(xprop -id "$main" WM_CLASS)"
+echo "ok: the window's class is the desktop entry's StartupWMClass ($wm_class)"
 xdotool mousemove --window "$main" 45 200 click 1
 sleep 0.3
 before=$(windows)
