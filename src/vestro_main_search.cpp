@@ -10,7 +10,9 @@
 #include "htmlview.h"
 #include "widgets.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAccessible>
+#include <QApplication>
 #include <QAction>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -19,11 +21,16 @@
 #include <QLineEdit>
 #include <QScopeGuard>
 #include <QListWidget>
+#include <QPainter>
 #include <QShortcut>
+#include <QStyledItemDelegate>
+#include <QTextDocument>
 #include <QStyle>
 #include <QTextBlock>
 #include <QThread>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -54,7 +61,106 @@ QString headerText(const QString& kind, size_t total)
     return kind + QStringLiteral(" (os primeiros %1 de %2)").arg(kShownPerKind).arg(total);
 }
 
+// A result row drawn as its title over its snippet, the matched words of the
+// snippet in bold. The row's own text stays plain, for screen readers and
+// tool tips.
+class ResultDelegate : public QStyledItemDelegate {
+public:
+    ResultDelegate(const SearchPanel* panel, QObject* parent) : QStyledItemDelegate(parent), panel_(panel) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (index.data(KindRole).toInt() == HeaderRow) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem look = option;
+        initStyleOption(&look, index);
+        look.text.clear();
+        const QWidget* widget = option.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &look, painter, widget);
+        QTextDocument document;
+        layOut(document, option, index);
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.palette = option.palette;
+        context.palette.setColor(QPalette::Text, option.state & QStyle::State_Selected
+                                                     ? option.palette.color(QPalette::HighlightedText)
+                                                     : option.palette.color(QPalette::Text));
+        painter->save();
+        painter->translate(textRect(option).topLeft());
+        document.documentLayout()->draw(painter, context);
+        painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (index.data(KindRole).toInt() == HeaderRow)
+            return QStyledItemDelegate::sizeHint(option, index);
+        QTextDocument document;
+        layOut(document, option, index);
+        return QSize(int(std::ceil(document.idealWidth())) + 2 * kTextMargin,
+                     int(std::ceil(document.size().height())) + 2 * kTextMargin);
+    }
+
+private:
+    static constexpr int kTextMargin = 2;
+
+    // The text is laid out in the list's width, not the row's, which is
+    // not known before the row has a size.
+    static QRect textRect(const QStyleOptionViewItem& option)
+    {
+        const auto* list = qobject_cast<const QAbstractItemView*>(option.widget);
+        const int width = list ? list->viewport()->width() : option.rect.width();
+        return QRect(option.rect.x() + kTextMargin, option.rect.y() + kTextMargin, width - 2 * kTextMargin,
+                     option.rect.height() - 2 * kTextMargin);
+    }
+
+    void layOut(QTextDocument& document, const QStyleOptionViewItem& option, const QModelIndex& index) const
+    {
+        document.setDefaultFont(option.font);
+        document.setDocumentMargin(0);
+        const QString text = index.data(Qt::DisplayRole).toString();
+        const QString title = text.section(QLatin1Char('\n'), 0, 0);
+        const QString snippet = text.section(QLatin1Char('\n'), 1);
+        QString html = title.toHtmlEscaped();
+        if (!snippet.isEmpty())
+            html += QStringLiteral("<br>") + EmphasisedHtml(snippet, panel_->MatchesIn(snippet));
+        document.setHtml(html);
+        document.setTextWidth(std::max(textRect(option).width(), 1));
+    }
+
+    const SearchPanel* panel_;
+};
+
 }  // namespace
+
+QString EmphasisedHtml(const QString& text, const std::vector<std::pair<int, int>>& spans)
+{
+    QString html;
+    int at = 0;
+    for (const auto& [start, end] : spans) {
+        if (start < at || end > text.size() || start >= end)
+            continue;
+        html += text.mid(at, start - at).toHtmlEscaped() + QStringLiteral("<b>")
+                + text.mid(start, end - start).toHtmlEscaped() + QStringLiteral("</b>");
+        at = end;
+    }
+    return html + text.mid(at).toHtmlEscaped();
+}
+
+std::vector<std::pair<int, int>> SearchPanel::MatchesIn(const QString& text) const
+{
+    const QByteArray folded = search::foldText(platform::ansi::encode(text));
+    std::vector<std::pair<int, int>> words;
+    for (const search::Query::Span& span : query_.matchesIn(folded.constData(), folded.size())) {
+        qsizetype end = span.start + span.length;
+        while (end < folded.size() && search::isWordByte(folded[end]))
+            ++end;
+        words.emplace_back(int(span.start), int(end));
+    }
+    return words;
+}
 
 SearchPanel::SearchPanel(QWidget* window, QLabel* caption, QWidget* tree, const QFont& buttonFont,
                          std::function<Content()> content)
@@ -140,6 +246,7 @@ void SearchPanel::addControls(QLabel* caption, QWidget* tree, const QFont& butto
     lResultados->setPalette(tree->palette());
     lResultados->hide();
     lResultados->installEventFilter(this);
+    lResultados->setItemDelegate(new ResultDelegate(this, lResultados));
     layout->insertWidget(treeAt + 2, lResultados, 1);
 
     // Reading order: "Buscar" on the caption, the field and the results when
@@ -332,14 +439,10 @@ void SearchPanel::MarkMatches(platform::HtmlView& text)
     if (text.isHidden())
         return;
     for (QTextBlock block = text.document()->begin(); block.isValid(); block = block.next()) {
-        const QByteArray folded = search::foldText(platform::ansi::encode(block.text()));
-        for (const search::Query::Span& span : query_.matchesIn(folded.constData(), folded.size())) {
-            qsizetype end = span.start + span.length;
-            while (end < folded.size() && search::isWordByte(folded[end]))
-                ++end;
+        for (const auto& [start, end] : MatchesIn(block.text())) {
             QTextCursor cursor(block);
-            cursor.setPosition(block.position() + int(span.start));
-            cursor.setPosition(block.position() + int(end), QTextCursor::KeepAnchor);
+            cursor.setPosition(block.position() + start);
+            cursor.setPosition(block.position() + end, QTextCursor::KeepAnchor);
             matches_.push_back(cursor);
         }
     }

@@ -22,6 +22,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QAction;
@@ -37,6 +38,10 @@ namespace platform {
 class HtmlView;
 class LabelButton;
 }
+
+// `text` as HTML with the [start, end) spans in bold (as a snippet shows the
+// words found): "Rio e rios", {{0, 3}, {6, 10}} -> "<b>Rio</b> e <b>rios</b>".
+QString EmphasisedHtml(const QString& text, const std::vector<std::pair<int, int>>& spans);
 
 class SearchPanel : public QObject {
     Q_OBJECT
@@ -82,6 +87,9 @@ public:
     bool StepMatch(bool forward);
     // Whether a word of the last query is found in `text` (a legend's, say).
     bool FoundIn(const QString& text) const;
+    // Where the last query matches in `text`: [start, end) of each word it
+    // matches, to the end of the word.
+    std::vector<std::pair<int, int>> MatchesIn(const QString& text) const;
     int currentMatch() const { return currentMatch_; }
 
     // Starts building the index unless it is built or being built.

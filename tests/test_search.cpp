@@ -630,6 +630,41 @@ TEST_F(SearchPanelTest, aPictureResultOpensTheRealViewerModally)
     EXPECT_TRUE(showing.modal);
 }
 
+TEST(SearchSnippet, matchedWordsAreEmphasisedAndTheRestEscaped)
+{
+    const struct {
+        const char16_t* text;
+        std::vector<std::pair<int, int>> spans;
+        const char16_t* html;
+    } cases[] = {
+        {u"Rio e rios", {{0, 3}, {6, 10}}, u"<b>Rio</b> e <b>rios</b>"},
+        {u"a < b & \"c\"", {{0, 1}}, u"<b>a</b> &lt; b &amp; &quot;c&quot;"},
+        {u"Águas", {}, u"Águas"},
+        // Spans out of order or past the text are left out, never cut the text.
+        {u"um dois", {{3, 7}, {0, 2}, {5, 40}}, u"um <b>dois</b>"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(EmphasisedHtml(QString::fromUtf16(c.text), c.spans), QString::fromUtf16(c.html))
+            << QString::fromUtf16(c.text).toStdString();
+}
+
+TEST_F(SearchPanelTest, snippetsShowTheWordsFoundInBold)
+{
+    open();
+    type(u(u"cachoeira nor"));
+    ASSERT_EQ(rows(), (QStringList{QStringLiteral("Imagens"), QStringLiteral("Rio Dois")}));
+    const QString snippet = form->Search->lResultados->item(1)->text().section(QLatin1Char('\n'), 1);
+    ASSERT_EQ(snippet, QStringLiteral("Cachoeira do Norte"));
+    EXPECT_EQ(EmphasisedHtml(snippet, form->Search->MatchesIn(snippet)),
+              QStringLiteral("<b>Cachoeira</b> do <b>Norte</b>"));
+    // The row is drawn by the list's own delegate, tall enough for title and snippet.
+    QAbstractItemView* list = form->Search->lResultados;
+    const QModelIndex row = list->model()->index(1, 0);
+    EXPECT_GE(list->visualRect(row).height(), 2 * QFontMetrics(list->font()).height());
+    // The row's text stays plain for screen readers.
+    EXPECT_FALSE(form->Search->lResultados->item(1)->text().contains(QLatin1Char('<')));
+}
+
 // A picture found by a legend opened with nothing showing which legend it was.
 TEST_F(SearchPanelTest, aPictureFoundByALegendOpensWithThatLegendMarkedUntilTheNextClick)
 {
