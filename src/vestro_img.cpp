@@ -156,25 +156,13 @@ constexpr qint64 kWholeDecodePixels = qint64(8) << 20;
 
 }  // namespace
 
-// The banner across a window wider than its artwork (maximised, full
-// screen): the artwork, then its last column drawn on to the right edge, so
-// its background runs on instead of stopping.
-QPixmap widenedBanner(const QPixmap& banner, int width)
+// The background of the banner's panel: the artwork's last column over and
+// over, so that right of the artwork (a maximised or full-screen window) its
+// background runs on to the edge instead of stopping.
+QBrush bannerBackground(const QPixmap& banner, int height)
 {
-    const qreal ratio = banner.devicePixelRatio();
-    const int deviceWidth = int(std::ceil(width * ratio));
-    if (deviceWidth <= banner.width())
-        return banner;
-    QPixmap wide(deviceWidth, banner.height());
-    wide.fill(Qt::transparent);
-    {
-        QPainter painter(&wide);
-        painter.drawPixmap(0, 0, banner);
-        painter.drawPixmap(QRect(banner.width(), 0, deviceWidth - banner.width(), banner.height()), banner,
-                           QRect(banner.width() - 1, 0, 1, banner.height()));
-    }
-    wide.setDevicePixelRatio(ratio);
-    return wide;
+    const QImage column = banner.toImage().copy(banner.width() - 1, 0, 1, banner.height());
+    return QBrush(QPixmap::fromImage(column.scaled(1, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
 }
 
 // ---- TformImg ------------------------------------------------------------
@@ -208,8 +196,13 @@ void TformImg::createTopPanel()
     fillBackground(pTopo, kTopColor);
     iTopo = new QLabel(pTopo);
     // The banner is artwork; without it the panel shows its colour.
-    banner_ = platform::artwork(QStringLiteral(":/banner_viewer"), devicePixelRatioF());
-    iTopo->setPixmap(banner_);
+    const QPixmap banner = platform::artwork(QStringLiteral(":/banner_viewer"), devicePixelRatioF());
+    iTopo->setPixmap(banner);
+    if (!banner.isNull()) {
+        QPalette palette = pTopo->palette();
+        palette.setBrush(QPalette::Window, bannerBackground(banner, kTopHeight));
+        pTopo->setPalette(palette);
+    }
     iTopo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     iTopo->setAccessibleName(AppTitle);
     lTitulo = new QLabel(pTopo);
@@ -398,8 +391,6 @@ void TformImg::alignPanels()
     const int clientHeight = height();
     pTopo->setGeometry(0, 0, clientWidth, kTopHeight);
     iTopo->setGeometry(0, 0, clientWidth, kTopHeight);
-    if (!banner_.isNull() && iTopo->pixmap().deviceIndependentSize().width() < clientWidth)
-        iTopo->setPixmap(widenedBanner(banner_, clientWidth));
     pLeft->setGeometry(0, kTopHeight, kLeftWidth, std::max(clientHeight - kTopHeight, 0));
     scroll->setGeometry(kLeftWidth, kTopHeight, std::max(clientWidth - kLeftWidth, 0),
                         std::max(clientHeight - kTopHeight, 0));

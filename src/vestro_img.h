@@ -14,7 +14,6 @@
 #include <QDialog>
 #include <QImage>
 #include <QLabel>
-#include <QPixmap>
 #include <QWidget>
 #include <QString>
 #include <QStringList>
@@ -142,7 +141,6 @@ private:
     void panBy(QPoint moved);
     void wheelOverPane(QWheelEvent* event);
 
-    QPixmap banner_;  // the artwork of iTopo, as it is
     // The file's bytes, decoded again at the resolution each view needs.
     QByteArray pictureBytes_;
     // What the parts of a detail are decoded from: for a file of several

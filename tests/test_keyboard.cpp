@@ -735,9 +735,10 @@ TEST_F(KeyboardViewer, theBannerRunsAcrossAWindowWiderThanItsArtwork)
     ASSERT_GT(artworkWidth, 0);
     viewer.resize(1400, 700);
     QApplication::processEvents();
-    const QImage wide = viewer.iTopo->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage wide = viewer.pTopo->grab().toImage().convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(wide.width(), 1400);
     // The artwork as it is, then its last column on to the right edge.
+    EXPECT_EQ(viewer.iTopo->pixmap().toImage().size(), artwork.size());
     for (int y = 0; y < 41; y += 5) {
         EXPECT_EQ(wide.pixel(100, y), artwork.pixel(100, y)) << y;
         EXPECT_EQ(wide.pixel(artworkWidth - 1, y), artwork.pixel(artworkWidth - 1, y)) << y;
