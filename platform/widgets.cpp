@@ -540,10 +540,10 @@ void ThumbnailSheet::focusInEvent(QFocusEvent* event)
 {
     if (!items_.empty()) {
         // Tab comes in at the first item, Shift+Tab at the last.
-        if (event->reason() == Qt::TabFocusReason || current_ < 0 || current_ >= int(items_.size()))
-            setCurrent(0);
-        else if (event->reason() == Qt::BacktabFocusReason)
+        if (event->reason() == Qt::BacktabFocusReason)
             setCurrent(int(items_.size()) - 1);
+        else if (event->reason() == Qt::TabFocusReason || current_ < 0 || current_ >= int(items_.size()))
+            setCurrent(0);
         update(items_[size_t(current_)].image);
     }
     QWidget::focusInEvent(event);

@@ -351,6 +351,25 @@ TEST_F(KeyboardMain, galleryArrowsMoveByThumbnailAndRowAndEnterOrSpaceOpens)
     EXPECT_EQ(viewed, (QStringList{QStringLiteral("rio6"), QStringLiteral("rio5")}));
 }
 
+// The thumbnails are one control: Tab walks them inside it and leaves it
+// after the last; Shift+Tab comes in at the last and walks back.
+TEST_F(KeyboardMain, tabAndShiftTabWalkTheThumbnailsInOrder)
+{
+    open();
+    select(QStringLiteral("Rios"), 1);
+    ASSERT_EQ(form->Thumbs().size(), 7u);
+    form->bSair->setFocus(Qt::OtherFocusReason);
+    press(form.get(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(focusedThumbnail(), 6);
+    press(form.get(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(focusedThumbnail(), 5);
+    press(form.get(), Qt::Key_Tab);
+    EXPECT_EQ(focusedThumbnail(), 6);
+    press(form.get(), Qt::Key_Tab);
+    EXPECT_EQ(focusedThumbnail(), -1);
+    EXPECT_EQ(QApplication::focusWidget(), form->bSair);
+}
+
 TEST_F(KeyboardMain, screenReadersSeeNamedTreeTextButtonsAndThumbnails)
 {
     platform::installAccessibility();
