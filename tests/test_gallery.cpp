@@ -6,6 +6,7 @@
 #include "vestro_main.h"
 
 #include "ansi.h"
+#include "cursors.h"
 #include "display.h"
 #include "htmlview.h"
 #include "hostilejpeg.h"
@@ -15,6 +16,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -214,6 +216,36 @@ TEST_F(Gallery, aClickOnAThumbnailOrItsTitleOpensTheViewerOnThatPicture)
     clickIn(form->Thumbs()[2].image, QPoint(10, 10));
     clickIn(form->Thumbs()[1].caption, QPoint(10, 5));
     EXPECT_EQ(viewed, (QStringList{u(u"várzea"), u(u"nascente")}));
+}
+
+// The hand shows over a thumbnail and over its caption, and only there: the
+// gallery is one control, so it follows the mouse across it.
+TEST_F(Gallery, theHandShowsOverThumbnailsAndTheirCaptionsOnly)
+{
+    open();
+    showGallery(u(u"Rios"));
+    ASSERT_EQ(form->Thumbs().size(), 4u);
+    const QCursor hand = platform::cursors::cursorOf(platform::cursors::Hand);
+    const auto moveTo = [this](QPoint at) {
+        QMouseEvent move(QEvent::MouseMove, at, sheet()->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(sheet(), &move);
+    };
+    const struct {
+        QPoint at;
+        bool overPicture;
+    } cases[] = {
+        {form->Thumbs()[0].image.center(), true},
+        {QPoint(2, 2), false},  // the margin
+        {form->Thumbs()[1].caption.center(), true},
+        {form->Thumbs()[1].image.topRight() + QPoint(3, 0), false},  // the gap between two
+        {form->Thumbs()[3].image.bottomLeft(), true},
+    };
+    for (const auto& c : cases) {
+        moveTo(c.at);
+        EXPECT_EQ(sheet()->testAttribute(Qt::WA_SetCursor), c.overPicture) << c.at.x() << "," << c.at.y();
+        if (c.overPicture)
+            EXPECT_EQ(sheet()->cursor().shape(), hand.shape());
+    }
 }
 
 // Without a stand-in the real viewer opens, modally, on the clicked picture.
