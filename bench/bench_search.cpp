@@ -2,16 +2,21 @@
 // (about 90 MB) and 10,000 pictures with small legend files, generated into a
 // temporary folder once per run.
 //
-// Measured: building the index (and its memory against the size of the text
-// searched), the first result list of a query, each further keystroke
-// (index alone, and the main window's panel up to its list being painted),
-// and in the same run a plain `grep -i -c` over the same files.
-// The goals: first list <= 50 ms, keystroke <= 16 ms, memory <= 1.2x text.
+// The index on disk is set against the in-memory engine the program had
+// before (bench/inmemorysearch.h), on the same content and the same queries:
+// making the index and opening it again at a later start, each side in a
+// fresh process with its peak memory; the first result list of a query; each
+// keystroke while typing (in-process, both indexes ready); and the main
+// window's panel up to its list being painted. In the same run a plain
+// `grep -i -c` over the same files.
+// The goals: first list <= 20 ms, keystroke <= 16 ms, making the index no
+// slower than the in-memory engine's, index file <= 1.0x the text.
 
 #include "ansi.h"
 #include "content.h"
 #include "display.h"
 #include "generated.h"
+#include "inmemorysearch.h"
 #include "search.h"
 #include "textfile.h"
 #include "vestro_main.h"
@@ -21,143 +26,42 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <ctime>
+#include <map>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 namespace {
-
-constexpr int kTopics = 30000;
-
-using generated::writeBytes;
-
-// A small, fixed pseudo-random sequence, so every run searches the same text.
-class Random {
-public:
-    uint32_t next()
-    {
-        state_ = state_ * 1664525u + 1013904223u;
-        return state_ >> 8;
-    }
-    double unit() { return next() / double(1u << 24); }
-
-private:
-    uint32_t state_ = 12345;
-};
-
-// Portuguese-looking words with accents, drawn with a skew like a real text's
-// (a few words very often, most rarely); a few known words at known rates.
-class Words {
-public:
-    Words()
-    {
-        static const char* const syllables[] = {"ba", "ca", "\xE7\xE3o", "da", "de", "fe", "ga", "lha", "ma", "nho",
-                                                "pe", "que", "ra", "s\xE3", "ta", "va", "xi", "za", "r\xED", "t\xF4",
-                                                "lu", "mi", "n\xE9", "so", "\xE1", "gu", "bri", "cla", "tro", "ven"};
-        Random random;
-        for (int i = 0; i < 40000; ++i) {
-            QByteArray word;
-            const int length = 1 + int(random.next() % 4);
-            for (int s = 0; s < length; ++s)
-                word += syllables[random.next() % 30];
-            vocabulary_.push_back(word);
-        }
-    }
-
-    QByteArray next(Random& random) const
-    {
-        const double u = random.unit();
-        return vocabulary_[size_t(u * u * u * double(vocabulary_.size()))];
-    }
-
-    QByteArray sentence(Random& random, int words) const
-    {
-        QByteArray text;
-        for (int i = 0; i < words; ++i) {
-            if (i)
-                text += ' ';
-            text += next(random);
-        }
-        return text;
-    }
-
-private:
-    std::vector<QByteArray> vocabulary_;
-};
 
 class GeneratedContent {
 public:
     GeneratedContent()
     {
-        const QString dados = dir_.path() + QStringLiteral("/dados");
-        QDir().mkpath(dados + QStringLiteral("/img"));
-        const Words words;
-        Random random;
-        QByteArray topics;
-        QByteArray images;
-        QByteArray texts;
-        texts.reserve(95'000'000);
-        for (int t = 0; t < kTopics; ++t) {
-            const QByteArray title = "T\xF3pico " + words.next(random) + " " + QByteArray::number(t);
-            titles_ << platform::ansi::decode(title);
-            topics += title + "\r\n";
-            texts += "[" + title + "]\r\n<h2>" + title + "</h2>\r\n";
-            // About 3,000 bytes of HTML per topic.
-            for (const qsizetype start = texts.size(); texts.size() - start < 2900;) {
-                texts += "<p>" + words.sentence(random, 12) + " <b>" + words.next(random) + "</b> "
-                         + words.sentence(random, 20) + " &eacute; <a href=\"GOTO://T\xF3pico " + QByteArray::number(t)
-                         + "\">" + words.next(random) + "</a> " + words.sentence(random, 8);
-                if (random.next() % 100 == 0)
-                    texts += " a nascente do rio";
-                if (random.next() % 200 == 0)
-                    texts += " o Rio Doce";
-                if (random.next() % 5 == 0)
-                    texts += " \xE1gua";
-                texts += ".</p>\r\n";
-            }
-            if (t % 3 == 0) {  // every third topic: 10,000 pictures
-                const QByteArray name = "f" + QByteArray::number(t / 3);
-                images += "[" + title + "]\r\n" + name + "\r\n";
-                QByteArray legend = "BaseRes=1024,768\r\nTitulo=" + words.sentence(random, 3) + "\r\n";
-                for (int b = 0; b < 4; ++b)
-                    legend += "{\r\nText=" + words.sentence(random, 3) + "|" + words.sentence(random, 2)
-                              + "\r\nLinkTo=\r\nTextCenter=100,200\r\nLineCount=1\r\nLine0=300,400\r\n}\r\n";
-                if (t % 300 == 0)
-                    legend += "{\r\nText=Cachoeira da nascente\r\n}\r\n";
-                writeBytes(dados + QStringLiteral("/img/") + QString::fromLatin1(name) + QStringLiteral(".txt"), legend);
-                legendBytes_ += legend.size();
-            }
-        }
-        writeBytes(dados + QStringLiteral("/topicos.txt"), topics);
-        writeBytes(dados + QStringLiteral("/imagens.txt"), images);
-        writeBytes(dados + QStringLiteral("/textos.txt"), texts);
+        made_ = generated::writeSearchContent(dados());
+        // The viewer's cache goes to the run's own folder.
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(root() + QStringLiteral("cache")));
     }
 
     QString root() const { return dir_.path() + QLatin1Char('/'); }
     QString dados() const { return root() + QStringLiteral("dados/"); }
-
-    search::Sources sources() const
-    {
-        search::Sources s;
-        s.topicTitles = titles_;
-        s.topicTexts = SectionFile::fromFile(dados() + QStringLiteral("textos.txt")).joinedBytes();
-        s.pictureIndex = SectionFile::fromFile(dados() + QStringLiteral("imagens.txt")).joinedBytes();
-        s.imageFolder = dados() + QStringLiteral("img");
-        return s;
-    }
+    QString indexFile() const { return root() + QStringLiteral("busca.db"); }
+    qsizetype textBytes() const { return made_.textBytes + made_.legendBytes; }
 
 private:
     QTemporaryDir dir_;
-    QStringList titles_;
-    qsizetype legendBytes_ = 0;
+    generated::SearchContent made_;
 };
 
 const GeneratedContent& content()
@@ -166,27 +70,48 @@ const GeneratedContent& content()
     return made;
 }
 
-const search::Sources& sources()
+const search::Index& diskIndex()
 {
-    static const search::Sources s = content().sources();
-    return s;
-}
-
-const search::Index& builtIndex()
-{
-    static const std::shared_ptr<const search::Index> index = search::Index::build(sources());
+    static const std::shared_ptr<const search::Index> index = [] {
+        const search::Sources sources = search::Sources::fromFolder(content().dados());
+        if (!search::Index::write(sources, content().indexFile()))
+            throw std::runtime_error("the index was not written");
+        return search::Index::open(sources, content().indexFile());
+    }();
     return *index;
 }
 
-// What the panel does for one query: find, and a snippet for every row shown.
+const inmemory::Index& memoryIndex()
+{
+    static const std::shared_ptr<const inmemory::Index> index = [] {
+        const search::Sources read = search::Sources::fromFolder(content().dados());
+        inmemory::Sources sources;
+        sources.topicTitles = read.topicTitles;
+        sources.topicTexts = read.topicTexts.joinedBytes();
+        sources.pictureIndex = read.pictureIndex;
+        sources.imageFolder = read.imageFolder;
+        return inmemory::Index::build(sources);
+    }();
+    return *index;
+}
+
 // What the panel does for one query: find, and the title and a snippet for
-// every row shown. With a cache, the terms the query before had are not
-// looked up again, as in the panel while typing.
-size_t resultList(const search::Index& index, const QString& text, search::TermCache* cache = nullptr)
+// every row shown (the first 50 of each kind).
+size_t resultList(const search::Index& index, const QString& text)
 {
     const search::Query query(text);
-    const search::Results results = index.find(query, cache);
-    for (const std::vector<search::Result>* kind : {&results.topics, &results.pictures}) {
+    const search::Results results = index.find(query, 50);
+    for (const std::vector<search::Result>* kind : {&results.topics, &results.pictures})
+        for (const search::Result& result : *kind)
+            benchmark::DoNotOptimize(index.markedSnippet(result, query, 70));
+    return size_t(results.topicCount + results.pictureCount);
+}
+
+size_t resultList(const inmemory::Index& index, const QString& text, inmemory::TermCache* cache = nullptr)
+{
+    const search::Query query(text);
+    const inmemory::Results results = index.find(query, cache);
+    for (const std::vector<inmemory::Result>* kind : {&results.topics, &results.pictures}) {
         for (size_t i = 0; i < kind->size() && i < 50; ++i) {
             benchmark::DoNotOptimize(index.title((*kind)[i]));
             benchmark::DoNotOptimize(index.snippet((*kind)[i], query, 70));
@@ -199,6 +124,11 @@ double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
     return values.empty() ? 0 : values[values.size() / 2];
+}
+
+double maximum(const std::vector<double>& values)
+{
+    return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
 }
 
 double millisecondsSince(std::chrono::steady_clock::time_point start)
@@ -217,64 +147,112 @@ double threadMilliseconds()
 
 const char* const kQueries[] = {"nascente", "agua", "\"rio doce\"", "cachoeira nasc", "zzz", "a"};
 
-// ---- Index ----------------------------------------------------------------------
+// ---- Making and opening, fresh processes ------------------------------------------------
 
-void BM_BuildIndex(benchmark::State& state)
+// Figures of one side's run (see bench/search_side.cpp).
+std::map<QString, double> runSide(const QStringList& arguments)
 {
-    const search::Sources& s = sources();
-    std::shared_ptr<const search::Index> index;
-    for (auto _ : state) {
-        index.reset();
-        index = search::Index::build(s);
-    }
-    state.counters["topics"] = index->topicCount();
-    state.counters["pictures"] = index->pictureCount();
-    state.counters["text_MB"] = double(index->textBytes()) / 1e6;
-    state.counters["index_MB"] = double(index->memoryBytes()) / 1e6;
-    state.counters["memory_ratio"] = double(index->memoryBytes()) / double(index->textBytes());
+    QProcess side;
+    side.start(QStringLiteral(TESSALY_SEARCH_SIDE), arguments);
+    if (!side.waitForFinished(600000) || side.exitCode() != 0)
+        throw std::runtime_error("search_side failed: " + side.readAllStandardError().toStdString());
+    std::map<QString, double> figures;
+    const QString output = QString::fromUtf8(side.readAllStandardOutput()).trimmed();
+    for (const QString& pair : output.split(QLatin1Char(' ')))
+        figures[pair.section(QLatin1Char('='), 0, 0)] = pair.section(QLatin1Char('='), 1).toDouble();
+    return figures;
 }
-BENCHMARK(BM_BuildIndex)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The first result list of a query: nothing cached from a query before.
-void BM_FirstResultList(benchmark::State& state)
+// The in-memory engine made at a start, the index on disk made once, and the
+// index on disk opened at a later start; each followed by the same twenty
+// keystrokes, in a fresh process, by turns.
+void BM_Paired_MakeAndOpen(benchmark::State& state)
 {
-    const search::Index& index = builtIndex();
-    const QString query = QString::fromUtf8(kQueries[state.range(0)]);
-    size_t found = 0;
-    for (auto _ : state)
-        found = resultList(index, query);
-    state.SetLabel(kQueries[state.range(0)]);
-    state.counters["results"] = double(found);
-}
-BENCHMARK(BM_FirstResultList)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
-
-// Typing "agua nascente" a key at a time: every prefix is one keystroke.
-const QString kTyped = QStringLiteral("agua nascente");
-
-void BM_Keystrokes(benchmark::State& state)
-{
-    const search::Index& index = builtIndex();
-    std::vector<double> times;
-    std::vector<double> cpuTimes;
+    const QString dados = content().dados();
+    const QString file = content().root() + QStringLiteral("side.db");
+    std::map<QString, std::map<QString, std::vector<double>>> runs;
     for (auto _ : state) {
-        search::TermCache cache;
-        for (int length = 1; length <= kTyped.size(); ++length) {
-            const auto start = std::chrono::steady_clock::now();
-            const double cpuStart = threadMilliseconds();
-            benchmark::DoNotOptimize(resultList(index, kTyped.left(length), &cache));
-            cpuTimes.push_back(threadMilliseconds() - cpuStart);
-            times.push_back(millisecondsSince(start));
+        QFile::remove(file);
+        for (const char* side : {"old", "new", "open"}) {
+            const auto figures = runSide({QString::fromLatin1(side), dados, file});
+            for (const auto& [name, value] : figures)
+                runs[QString::fromLatin1(side)][name].push_back(value);
         }
     }
-    state.counters["median_ms"] = median(times);
-    state.counters["max_ms"] = *std::max_element(times.begin(), times.end());
-    state.counters["cpu_median_ms"] = median(cpuTimes);
-    state.counters["cpu_max_ms"] = *std::max_element(cpuTimes.begin(), cpuTimes.end());
+    for (const char* side : {"old", "new", "open"}) {
+        auto& figures = runs[QString::fromLatin1(side)];
+        const std::string prefix = std::string(side) + "_";
+        state.counters[prefix + "ready_ms"] = median(figures[QStringLiteral("prepare_ms")]);
+        state.counters[prefix + "cpu_ms"] = median(figures[QStringLiteral("cpu_ms")]);
+        state.counters[prefix + "20queries_ms"] = median(figures[QStringLiteral("queries_ms")]);
+        state.counters[prefix + "peak_MB"] = median(figures[QStringLiteral("peak_kb")]) / 1024;
+    }
+    state.counters["make_over_old"] = median(runs[QStringLiteral("new")][QStringLiteral("cpu_ms")])
+                                      / median(runs[QStringLiteral("old")][QStringLiteral("cpu_ms")]);
+    state.counters["text_MB"] = double(content().textBytes()) / 1e6;
+    state.counters["file_MB"] = double(QFileInfo(file).size()) / 1e6;
+    state.counters["file_over_text"] = double(QFileInfo(file).size()) / double(content().textBytes());
 }
-BENCHMARK(BM_Keystrokes)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_Paired_MakeAndOpen)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// ---- Queries, both indexes ready ------------------------------------------------------
+
+// The first result list of a query: nothing cached from a query before.
+void BM_Paired_FirstResultList(benchmark::State& state)
+{
+    const search::Index& disk = diskIndex();
+    const inmemory::Index& memory = memoryIndex();
+    const QString query = QString::fromUtf8(kQueries[state.range(0)]);
+    std::vector<double> diskTimes;
+    std::vector<double> memoryTimes;
+    size_t found = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        found = resultList(disk, query);
+        diskTimes.push_back(millisecondsSince(start));
+        start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(resultList(memory, query));
+        memoryTimes.push_back(millisecondsSince(start));
+    }
+    state.SetLabel(kQueries[state.range(0)]);
+    state.counters["results"] = double(found);
+    state.counters["disk_ms"] = median(diskTimes);
+    state.counters["old_ms"] = median(memoryTimes);
+}
+BENCHMARK(BM_Paired_FirstResultList)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->Iterations(15);
+
+// Typing a key at a time: every prefix is one keystroke. The old engine
+// keeps the documents of the terms the query before had, as its panel did.
+const QString kTyped[] = {QStringLiteral("agua nascente"), QStringLiteral("\"agua nascente\"")};
+
+void BM_Paired_Keystrokes(benchmark::State& state)
+{
+    const search::Index& disk = diskIndex();
+    const inmemory::Index& memory = memoryIndex();
+    const QString& typed = kTyped[state.range(0)];
+    std::vector<double> diskTimes;
+    std::vector<double> memoryTimes;
+    for (auto _ : state) {
+        inmemory::TermCache cache;
+        for (int length = 1; length <= typed.size(); ++length) {
+            auto start = std::chrono::steady_clock::now();
+            benchmark::DoNotOptimize(resultList(disk, typed.left(length)));
+            diskTimes.push_back(millisecondsSince(start));
+            start = std::chrono::steady_clock::now();
+            benchmark::DoNotOptimize(resultList(memory, typed.left(length), &cache));
+            memoryTimes.push_back(millisecondsSince(start));
+        }
+    }
+    state.SetLabel(typed.toStdString());
+    state.counters["disk_median_ms"] = median(diskTimes);
+    state.counters["disk_max_ms"] = maximum(diskTimes);
+    state.counters["old_median_ms"] = median(memoryTimes);
+    state.counters["old_max_ms"] = maximum(memoryTimes);
+}
+BENCHMARK(BM_Paired_Keystrokes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The same keystrokes in the main window's panel, each up to its list being
-// laid out and painted (offscreen).
+// laid out and painted (offscreen), with the index on disk.
 void BM_PanelKeystrokes(benchmark::State& state)
 {
     platform::setDisplayColorsOverride(platform::DisplayColors{24, 0});
@@ -286,18 +264,19 @@ void BM_PanelKeystrokes(benchmark::State& state)
     form.Search->Open();
     QElapsedTimer wait;
     wait.start();
-    while (!form.Search->indexReady() && wait.elapsed() < 300000) {
+    while (!form.Search->indexReady() && wait.elapsed() < 600000) {
         QApplication::processEvents();
         QThread::msleep(10);
     }
+    const QString& typed = kTyped[state.range(0)];
     std::vector<double> times;
     std::vector<double> cpuTimes;
     int rows = 0;
     for (auto _ : state) {
-        for (int length = 1; length <= kTyped.size(); ++length) {
+        for (int length = 1; length <= typed.size(); ++length) {
             const auto start = std::chrono::steady_clock::now();
             const double cpuStart = threadMilliseconds();
-            form.Search->eBusca->setText(kTyped.left(length));
+            form.Search->eBusca->setText(typed.left(length));
             form.Search->lResultados->repaint();
             QApplication::processEvents();
             cpuTimes.push_back(threadMilliseconds() - cpuStart);
@@ -306,14 +285,15 @@ void BM_PanelKeystrokes(benchmark::State& state)
         rows = form.Search->lResultados->count();
         form.Search->eBusca->clear();
     }
+    state.SetLabel(typed.toStdString());
     state.counters["median_ms"] = median(times);
-    state.counters["max_ms"] = *std::max_element(times.begin(), times.end());
+    state.counters["max_ms"] = maximum(times);
     state.counters["cpu_median_ms"] = median(cpuTimes);
-    state.counters["cpu_max_ms"] = *std::max_element(cpuTimes.begin(), cpuTimes.end());
+    state.counters["cpu_max_ms"] = maximum(cpuTimes);
     state.counters["rows"] = rows;
     platform::setDisplayColorsOverride(std::nullopt);
 }
-BENCHMARK(BM_PanelKeystrokes)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PanelKeystrokes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // ---- Against grep ---------------------------------------------------------------
 
@@ -321,7 +301,7 @@ BENCHMARK(BM_PanelKeystrokes)->Unit(benchmark::kMillisecond)->Iterations(5);
 // time, interleaved with the index's result list for the same word.
 void BM_SearchVersusGrep(benchmark::State& state)
 {
-    const search::Index& index = builtIndex();
+    const search::Index& index = diskIndex();
     const QString word = QString::fromUtf8(kQueries[state.range(0)]);
     QStringList arguments{QStringLiteral("-i"), QStringLiteral("-c"), QStringLiteral("-r"), word,
                           content().dados() + QStringLiteral("textos.txt"), content().dados() + QStringLiteral("img")};
@@ -345,31 +325,5 @@ void BM_SearchVersusGrep(benchmark::State& state)
     state.counters["grep_over_search"] = median(grepTimes) / std::max(median(searchTimes), 1e-6);
 }
 BENCHMARK(BM_SearchVersusGrep)->Arg(0)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(7);
-
-// The one-off index build against one grep over the same files.
-void BM_BuildVersusGrep(benchmark::State& state)
-{
-    const search::Sources& s = sources();
-    std::vector<double> grepTimes;
-    std::vector<double> buildTimes;
-    for (auto _ : state) {
-        QProcess grep;
-        grep.setStandardOutputFile(QProcess::nullDevice());
-        auto start = std::chrono::steady_clock::now();
-        grep.start(QStringLiteral("grep"), {QStringLiteral("-i"), QStringLiteral("-c"), QStringLiteral("-r"),
-                                            QStringLiteral("nascente"), content().dados() + QStringLiteral("textos.txt"),
-                                            content().dados() + QStringLiteral("img")});
-        grep.waitForFinished(-1);
-        grepTimes.push_back(millisecondsSince(start));
-
-        start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(search::Index::build(s));
-        buildTimes.push_back(millisecondsSince(start));
-    }
-    state.counters["grep_ms"] = median(grepTimes);
-    state.counters["build_ms"] = median(buildTimes);
-    state.counters["build_over_grep"] = median(buildTimes) / median(grepTimes);
-}
-BENCHMARK(BM_BuildVersusGrep)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

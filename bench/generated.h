@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 namespace generated {
 
@@ -23,6 +24,19 @@ struct IndexFiles {
     QByteArray texts;
 };
 IndexFiles topicIndexFiles(int topicCount);
+
+// Content for searching, in `dados`: topicCount topics with about 3 KB of
+// HTML each, of Portuguese-looking words with accents drawn with a skew like
+// a real text's (a few words very often, most rarely) and a few known words at
+// known rates ("nascente", "rio doce", "água"); every pictureEvery-th topic
+// lists one picture with a legend file of four legends (one in a hundred
+// holding "Cachoeira da nascente"). The same content on every call.
+struct SearchContent {
+    QStringList titles;
+    qsizetype textBytes = 0;    // "textos.txt"
+    qsizetype legendBytes = 0;  // the legend files together
+};
+SearchContent writeSearchContent(const QString& dados, int topicCount = 30000, int pictureEvery = 3);
 
 // Writes the file, making its folder first; throws std::runtime_error on failure.
 void writeBytes(const QString& path, const QByteArray& bytes);

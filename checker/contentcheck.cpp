@@ -8,6 +8,7 @@
 #include "jpeg.h"
 #include "legends.h"
 #include "paths.h"
+#include "search.h"
 #include "shell.h"
 #include "textdocument.h"
 #include "textfile.h"
@@ -1182,6 +1183,32 @@ int exitStatus(const Report& report)
     if (report.errors() > 0)
         return 2;
     return report.warnings() > 0 ? 1 : 0;
+}
+
+// ---- The search index ------------------------------------------------------------
+
+SearchIndexMade writeSearchIndex(const QString& folder)
+{
+    const search::Sources sources = search::Sources::fromFolder(folder);
+    SearchIndexMade made;
+    made.path = search::Index::shippedFile(folder);
+    search::Index::write(sources, made.path);
+    const auto index = search::Index::open(sources, made.path);
+    if (!index)
+        throw platform::Error(QStringLiteral("O índice de busca %1 foi feito, mas não pôde ser lido").arg(made.path));
+    made.topics = index->topicCount();
+    made.pictures = index->pictureCount();
+    made.bytes = index->fileBytes();
+    return made;
+}
+
+QString searchIndexLine(const SearchIndexMade& made)
+{
+    return QStringLiteral("índice de busca: %1 (%2 tópicos, %3 imagens, %4 KB)")
+        .arg(QDir::cleanPath(made.path))
+        .arg(made.topics)
+        .arg(made.pictures)
+        .arg((made.bytes + 1023) / 1024);
 }
 
 }  // namespace contentcheck

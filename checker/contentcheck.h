@@ -73,4 +73,17 @@ QString summaryLine(const Report& report);
 // 0 clean, 1 warnings only, 2 errors, 3 the folder could not be read.
 int exitStatus(const Report& report);
 
+// The search index of the folder, made beside the content where the viewer
+// looks for it first (search::Index::shippedFile), so that no reader's
+// viewer has to make it. Throws platform::Error when it cannot be made.
+struct SearchIndexMade {
+    QString path;
+    int topics = 0;
+    int pictures = 0;
+    qint64 bytes = 0;
+};
+SearchIndexMade writeSearchIndex(const QString& folder);
+// "índice de busca: PATH (T tópicos, I imagens, N KB)"
+QString searchIndexLine(const SearchIndexMade& made);
+
 }  // namespace contentcheck

@@ -2,6 +2,7 @@
 //
 //   vestro-verificar [PASTA]          the "dados" beside the program by default
 //   vestro-verificar --json [PASTA]
+//   vestro-verificar --indice [PASTA]    also makes the search index beside the content
 //   vestro-verificar --help | --version
 
 #include "contentcheck.h"
@@ -15,7 +16,7 @@
 namespace {
 
 const char kUsage[] =
-    "Uso: vestro-verificar [--json] [PASTA]\n"
+    "Uso: vestro-verificar [--json] [--indice] [PASTA]\n"
     "     vestro-verificar --help | --version\n"
     "\n"
     "Verifica uma pasta de conteúdo do Tessaly (por padrão, a pasta \"dados\" ao\n"
@@ -24,10 +25,13 @@ const char kUsage[] =
     "mensagem\", ordenados por arquivo e linha, e um resumo no fim.\n"
     "\n"
     "  --json     a mesma lista em JSON (file, line, severity, code, message)\n"
+    "  --indice   faz também o índice de busca, \"indice.db\" na pasta, que vai com o\n"
+    "             conteúdo: o programa o usa em vez de fazer o seu na primeira busca\n"
     "  --help     mostra esta ajuda\n"
     "  --version  mostra a versão\n"
     "\n"
-    "Saída: 0 sem problemas, 1 só avisos, 2 erros, 3 a pasta não pôde ser lida.\n";
+    "Saída: 0 sem problemas, 1 só avisos, 2 erros, 3 a pasta não pôde ser lida\n"
+    "(ou o índice não pôde ser feito).\n";
 
 void print(FILE* stream, const QByteArray& bytes)
 {
@@ -54,6 +58,7 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
 
     bool json = false;
+    bool index = false;
     QString folder;
     const QStringList args = app.arguments().mid(1);
     for (const QString& arg : args) {
@@ -67,6 +72,8 @@ int main(int argc, char** argv)
         }
         if (arg == QLatin1String("--json")) {
             json = true;
+        } else if (arg == QLatin1String("--indice")) {
+            index = true;
         } else if (arg.startsWith(QLatin1Char('-')) || !folder.isEmpty()) {
             print(stderr, QStringLiteral("vestro-verificar: argumento inválido: %1\n\n").arg(arg).toUtf8() + kUsage);
             return 3;
@@ -79,5 +86,17 @@ int main(int argc, char** argv)
 
     const contentcheck::Report report = contentcheck::checkFolder(folder);
     print(stdout, json ? contentcheck::formatJson(report) : contentcheck::formatText(report).toUtf8());
+    if (index && !report.folderUnreadable) {
+        try {
+            const contentcheck::SearchIndexMade made = contentcheck::writeSearchIndex(folder);
+            // Beside the JSON on standard output, the line would spoil it.
+            print(json ? stderr : stdout, contentcheck::searchIndexLine(made).toUtf8() + '\n');
+        } catch (const std::exception& error) {
+            print(stderr, QStringLiteral("vestro-verificar: o índice de busca não pôde ser feito: %1\n")
+                              .arg(QString::fromUtf8(error.what()))
+                              .toUtf8());
+            return 3;
+        }
+    }
     return contentcheck::exitStatus(report);
 }

@@ -5,6 +5,7 @@
 #include "paths.h"
 #include "textfile.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
@@ -279,6 +280,13 @@ SectionFile SectionFile::openFile(const QString& path, qsizetype limit, qsizetyp
 SectionFile SectionFile::fromJoinedBytes(QByteArray joinedBytes)
 {
     return SectionFile(std::move(joinedBytes));
+}
+
+QByteArray SectionFile::version() const
+{
+    if (file_)
+        return QByteArrayLiteral("file ") + file_->version();
+    return QByteArrayLiteral("text ") + QCryptographicHash::hash(bytes_, QCryptographicHash::Sha256).toHex();
 }
 
 const QByteArray& SectionFile::joinedBytes() const

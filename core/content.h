@@ -91,6 +91,10 @@ public:
     // now (as it was opened, or platform::ContentChangedError), so that
     // many look-ups to come need no reads; otherwise this object.
     SectionFile inMemory() const;
+    // Which version of the text this is, as a short text: for a file read
+    // in pieces the version of the file opened (OpenContentFile::version),
+    // otherwise a hash of the text. Two equal versions hold the same text.
+    QByteArray version() const;
     // Whether the text holds the byte anywhere (a file read in pieces is
     // scanned, not kept).
     bool textContains(char byte) const;

@@ -1,6 +1,11 @@
 #pragma once
 // Finding topics and pictures by the words of their texts, without any window.
 //
+// The words are looked up in a full-text index kept on disk (an SQLite FTS5
+// database), made once for a version of the content and opened again at
+// every start; what a query finds is checked against the content itself
+// before it is shown.
+//
 // Everything works on Windows-1252 bytes, the content's own form. Searching
 // ignores case and accents: every byte is folded to a small unaccented letter
 // or digit, or to a blank for anything that is not part of a word, so the
@@ -26,6 +31,8 @@
 //   "\"rio doce\" mar"  -> ["rio doce", mar]  finds "Rio Doce", "rio, docemente"
 //   "\"rio doce"        -> ["rio doce"]       (an open quote runs to the end)
 //   "d'água"            -> [d, agua]          ("" and "  " -> no terms)
+
+#include "content.h"
 
 #include <QByteArray>
 #include <QString>
@@ -83,112 +90,135 @@ qsizetype termMatchAt(const Term& term, const char* folded, qsizetype length, qs
 // Where the term first matches in a folded text, from `from`; -1 when nowhere.
 qsizetype findTerm(const Term& term, const char* folded, qsizetype length, qsizetype from = 0);
 
-// What the index is built from. Topic texts and the picture index stay
-// Windows-1252 bytes as the files hold them (joined with CR LF); the legend
-// files are read from imageFolder.
+// What the index is made from. The topic texts and the picture index stay
+// Windows-1252 bytes as the files hold them; the legend files are read from
+// imageFolder.
 struct Sources {
     QStringList topicTitles;   // in tree order
-    QByteArray topicTexts;     // "textos.txt"
-    QByteArray pictureIndex;   // "imagens.txt"
+    SectionFile topicTexts;    // "textos.txt", as a rule a file read in pieces
+    QByteArray pictureIndex;   // "imagens.txt", joined with CR LF
     QString imageFolder;       // where "NAME.txt" legend files are
+
+    // The sources of a content folder (the one holding "topicos.txt") as the
+    // viewer reads them: its first kTopicLimit topics, the texts read in
+    // pieces. Throws platform::Error when an index file cannot be read.
+    static Sources fromFolder(const QString& folder);
 };
 
-// One thing found. A topic is found in its title or its text; a picture in
-// its title ("Titulo") or its legend texts. Small, since a short query finds
-// thousands: the index gives its title and picture name when they are shown.
+// One thing found, read from the content when it was found. A topic is
+// found in its title or its text; a picture in its title ("Titulo") or its
+// legend texts.
 struct Result {
     enum Kind { Topic, Picture };
     Kind kind = Topic;
     int topic = -1;     // index into Sources::topicTitles (for a picture: the first topic that lists it)
-    bool inTitle = false;
+    bool inTitle = false;  // every term matches in the title
     int doc = -1;       // the index's own number for it
+    QString title;      // the topic's title, or the picture's (its name when it has none)
+    QString pictureName;  // empty for a topic
+    QByteArray text;    // what was searched: title, "\n", text, Windows-1252
 };
 
 struct Results {
-    // Topics matched in their title, then those matched in their text, each
-    // group in tree order; then pictures likewise, in the order the topics
-    // list them. A query without terms finds nothing.
+    // The best first, by how well they match (a match in the title counts
+    // most), each kind up to the number asked for. A query without terms
+    // finds nothing.
     std::vector<Result> topics;
     std::vector<Result> pictures;
+    // How many the index holds of each kind, beyond those listed too.
+    qsizetype topicCount = 0;
+    qsizetype pictureCount = 0;
 };
 
-// The documents each term of the last query matched, so the next keystroke,
-// which usually changes only the last term, looks up only that one.
-class Index;
-struct TermCache {
-    const Index* index = nullptr;  // whose documents these are
-    std::vector<std::pair<Term, std::vector<uint64_t>>> sets;
+// A piece of a result's text and the places of the matches in it.
+struct Snippet {
+    QString text;
+    std::vector<std::pair<int, int>> marks;  // start and length in text
 };
 
 class Index {
 public:
-    // Reads every legend file the picture index names; a picture whose legend
-    // file cannot be read has nothing to be found by (opening it reports the
-    // error, as the gallery does). Gives nullptr when `stop` turns true
-    // before it is done.
-    static std::shared_ptr<const Index> build(const Sources& sources, const std::atomic<bool>* stop = nullptr);
+    // Where the index of a content folder is looked for: beside the content,
+    // made by the authors and shipped with it (read only), and in the user's
+    // cache folder, where the viewer makes it when there is no valid one.
+    static QString shippedFile(const QString& contentFolder);
+    static QString cacheFile(const QString& contentFolder);
 
-    Results find(const Query& query, TermCache* cache = nullptr) const;
+    // Writes an index of the sources to path: into a temporary file beside
+    // it, renamed over it once complete, so a file at path is always whole.
+    // Gives false when `stop` turned true first (nothing is left behind).
+    // Throws platform::Error when the file cannot be written. A picture whose
+    // legend file cannot be read has nothing to be found by (opening it
+    // reports the error, as the gallery does).
+    static bool write(const Sources& sources, const QString& path, const std::atomic<bool>* stop = nullptr);
 
-    // The topic's title, or the picture's title (its name when it has none,
-    // trimmed as the gallery shows it).
-    QString title(const Result& result) const;
-    // The picture's name; empty for a topic.
-    QString pictureName(const Result& result) const;
+    // The index in path when it is a whole index of exactly these sources;
+    // nullptr when it is missing, damaged, garbage, made by another version
+    // of the program or of other content (or content since changed).
+    static std::shared_ptr<const Index> open(const Sources& sources, const QString& path);
+
+    // The shipped index when valid, else the cached one, else a new one
+    // written to the cache (nullptr only when stopped). Throws when it must be
+    // written and cannot.
+    enum class Origin { Shipped, Cached, Built };
+    static std::shared_ptr<const Index> openOrBuild(const Sources& sources, const QString& shipped, const QString& cached,
+                                                    const std::atomic<bool>* stop = nullptr, Origin* origin = nullptr);
+
+    ~Index();
+    Index(const Index&) = delete;
+    Index& operator=(const Index&) = delete;
+
+    // The best results of each kind, at most `limit` of each. Each is read
+    // from the content and listed only when it really matches there. An
+    // index that fails while it is read (a file damaged since it was opened)
+    // throws platform::Error. Not for use from several threads at once.
+    Results find(const Query& query, size_t limit = 50) const;
+
+    QString title(const Result& result) const { return result.title; }
+    QString pictureName(const Result& result) const { return result.pictureName; }
 
     // A short piece of the result's text around the first match, with "…"
-    // where it was cut; empty when the match is in the title alone.
-    QString snippet(const Result& result, const Query& query, int width = 70) const;
+    // where it was cut and the matches marked; empty when the match is in
+    // the title alone.
+    Snippet markedSnippet(const Result& result, const Query& query, int width = 70) const;
+    QString snippet(const Result& result, const Query& query, int width = 70) const
+    {
+        return markedSnippet(result, query, width).text;
+    }
 
-    // Bytes of memory the index holds beyond the sources (which the window
-    // keeps anyway) and the size of the text searched.
-    qsizetype memoryBytes() const;
+    // The size of the text the index covers (the texts and legend files),
+    // and of the index file.
     qsizetype textBytes() const { return textBytes_; }
-    int topicCount() const { return topicCount_; }
-    int pictureCount() const { return int(docs_.size()) - topicCount_; }
+    qsizetype fileBytes() const { return fileBytes_; }
+    int topicCount() const { return int(topicTitles_.size()); }
+    int pictureCount() const { return int(pictures_.size()); }
+
+    // What the sources hold, as the index sees them: the pictures to index
+    // and a key that changes when any file they come from changes.
+    struct Picture {
+        QString name;
+        int topic = -1;
+    };
+    struct Catalog {
+        std::vector<Picture> pictures;
+        QByteArray key;
+    };
+    static Catalog catalog(const Sources& sources);
 
 private:
-    struct Doc {
-        uint32_t start;      // into folded_
-        uint32_t length;
-        uint32_t titleLength;
-        int32_t topic;       // first topic listing a picture, or the topic
-        uint32_t bodyStart;  // topic: its text in sources_.topicTexts
-        uint32_t bodyLength;
-    };
+    struct Database;
+    Index();
+    static bool writeWith(const Sources& sources, const Catalog& catalog, const QString& path, const std::atomic<bool>* stop);
+    static std::shared_ptr<const Index> openWith(const Sources& sources, const Catalog& catalog, const QString& path);
+    bool readDoc(qint64 doc, const Query& query, Result& result) const;
 
-    // A set of documents, one bit each.
-    using DocSet = std::vector<uint64_t>;
-
-    // The phases of build(), in order; each gives false when `stop` turned
-    // true before it was done.
-    bool addTopics(const std::atomic<bool>* stop);
-    bool addPictures(const std::atomic<bool>* stop);
-    bool addWords(const std::atomic<bool>* stop);
-    void addPicture(const QString& name, int topic);
-    // A document of text = title + "\n" + body, the body of a topic being
-    // at bodyStart (-1 for none) in the topic texts.
-    void addDoc(const QByteArray& text, qsizetype titleLength, int topic, qsizetype bodyStart, qsizetype bodyLength);
-
-    DocSet docsWith(const Term& term) const;
-    void addPostings(qsizetype word, DocSet& into) const;
-    QByteArray docText(size_t doc, qsizetype limit = -1) const;  // title, "\n", text; unfolded
-
-    Sources sources_;
-    std::vector<Doc> docs_;
-    int topicCount_ = 0;
-    QByteArray folded_;               // folded title + "\n" + text of every doc
-    std::vector<QString> pictureNames_;
-    QByteArray pictureText_;          // unfolded picture titles and legends
-    std::vector<uint32_t> pictureTextStart_;
-
-    // The sorted distinct words and, for each, the documents holding it as
-    // delta-coded varints.
-    QByteArray words_;
-    std::vector<uint32_t> wordStart_;      // one more than there are words
-    QByteArray postings_;
-    std::vector<uint32_t> postingStart_;   // one more than there are words
+    QStringList topicTitles_;
+    mutable SectionFile topicTexts_;
+    QString imageFolder_;
+    std::vector<Picture> pictures_;
+    std::unique_ptr<Database> db_;
     qsizetype textBytes_ = 0;
+    qsizetype fileBytes_ = 0;
 };
 
 }  // namespace search

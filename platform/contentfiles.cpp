@@ -3,6 +3,7 @@
 #include "errors.h"
 #include "paths.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 
@@ -255,6 +256,15 @@ void OpenContentFile::checkUnchanged() const
         throw ContentChangedError(path_);
 }
 
+QByteArray OpenContentFile::version() const
+{
+    if (handle_->file.get() < 0)
+        return QCryptographicHash::hash(handle_->bytes, QCryptographicHash::Sha256).toHex();
+    const struct stat& opened = handle_->opened;
+    return QByteArray::number(qint64(opened.st_size)) + ' ' + QByteArray::number(qint64(opened.st_mtim.tv_sec)) + '.'
+           + QByteArray::number(qint64(opened.st_mtim.tv_nsec));
+}
+
 #else
 
 struct OpenContentFile::Handle {
@@ -285,6 +295,11 @@ QByteArray OpenContentFile::readAll() const
 
 void OpenContentFile::checkUnchanged() const
 {
+}
+
+QByteArray OpenContentFile::version() const
+{
+    return QCryptographicHash::hash(handle_->bytes, QCryptographicHash::Sha256).toHex();
 }
 
 QByteArray readWholeContentFile(const QString& path, qsizetype limit)

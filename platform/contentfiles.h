@@ -63,6 +63,10 @@ public:
     QByteArray readAll() const;
     // Throws ContentChangedError when the file no longer is as it was opened.
     void checkUnchanged() const;
+    // The version opened, as a short text: its size and the time of its last
+    // write, which a rewrite changes. Where the system gives no such time,
+    // a hash of the bytes.
+    QByteArray version() const;
 
 private:
     struct Handle;

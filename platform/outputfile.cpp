@@ -2,8 +2,13 @@
 
 #include "errors.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace platform {
 
@@ -58,6 +63,19 @@ void writeOutputFile(const QString& path, const QByteArray& bytes)
     }
     if (!file.commit())
         throw FileWriteError(path, file.errorString());
+}
+
+void replaceFile(const QString& from, const QString& to)
+{
+#if defined(Q_OS_UNIX)
+    // rename() replaces the name in one step.
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        throw FileCreateError(to, QString::fromLocal8Bit(std::strerror(errno)));
+#else
+    QFile::remove(to);
+    if (!QFile::rename(from, to))
+        throw FileCreateError(to);
+#endif
 }
 
 }  // namespace platform

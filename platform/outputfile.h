@@ -33,4 +33,9 @@ QString specialFileMessage(const QString& path);
 // disk took part of the bytes.
 void writeOutputFile(const QString& path, const QByteArray& bytes);
 
+// Puts the file `from` in the place of `to` in one step: whoever opens `to`
+// finds the old file or the new one, whole, never neither. Both are in the
+// same folder. Throws FileCreateError with the system's reason on failure.
+void replaceFile(const QString& from, const QString& to);
+
 }  // namespace platform

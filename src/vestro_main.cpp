@@ -669,6 +669,7 @@ SearchPanel::Content TformVestro::searchContent()
     content.pictureIndex = ImageIndex.joinedBytes();
     content.imageFolder = AppPath + QStringLiteral("dados/img");
     content.texts = Texts;
+    content.folder = AppPath + QStringLiteral("dados");
     return content;
 }
 

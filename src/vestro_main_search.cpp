@@ -179,15 +179,18 @@ void SearchPanel::StartIndexing()
     sources.topicTitles = std::move(content.topicTitles);
     sources.pictureIndex = std::move(content.pictureIndex);
     sources.imageFolder = std::move(content.imageFolder);
+    // The texts are read on the worker through a copy of their own.
+    sources.topicTexts = std::move(content.texts);
 
-    // The texts are read on the worker, through a copy of their own, so
-    // that a large "textos.txt" is read there, not on the UI thread.
-    builder_ = QThread::create([this, sources, texts = std::move(content.texts)]() mutable {
+    // The index shipped with the content, or the one made before in the
+    // cache, is checked and opened on the worker; failing both it is made
+    // there, at low priority.
+    builder_ = QThread::create([this, sources, folder = std::move(content.folder)] {
         try {
-            sources.topicTexts = texts.joinedBytes();
-            built_ = search::Index::build(sources, &stopBuilding_);
+            built_ = search::Index::openOrBuild(sources, search::Index::shippedFile(folder),
+                                                search::Index::cacheFile(folder), &stopBuilding_);
         } catch (const std::exception& error) {
-            buildError_ = QString::fromLocal8Bit(error.what());
+            buildError_ = QString::fromUtf8(error.what());
         }
     });
     connect(builder_, &QThread::finished, this, &SearchPanel::indexFinished);
@@ -201,7 +204,6 @@ void SearchPanel::indexFinished()
     delete builder_;
     builder_ = nullptr;
     index_ = std::move(built_);
-    termCache_ = {};
     if (isOpen())
         platform::guarded([this] { showResults(); });
     emit indexBuilt();
@@ -225,11 +227,11 @@ void SearchPanel::showResults()
         announce(QString());
         return;
     }
-    const search::Results results = index_->find(query_, &termCache_);
-    const auto addRows = [this](const QString& kind, const std::vector<search::Result>& rows) {
+    const search::Results results = index_->find(query_, kShownPerKind);
+    const auto addRows = [this](const QString& kind, const std::vector<search::Result>& rows, qsizetype total) {
         if (rows.empty())
             return;
-        auto* header = new QListWidgetItem(headerText(kind, rows.size()), lResultados);
+        auto* header = new QListWidgetItem(headerText(kind, size_t(total)), lResultados);
         header->setFlags(Qt::NoItemFlags);
         header->setData(KindRole, HeaderRow);
         QFont bold = lResultados->font();
@@ -246,9 +248,9 @@ void SearchPanel::showResults()
             item->setToolTip(snippet);
         }
     };
-    addRows(QStringLiteral("Tópicos"), results.topics);
-    addRows(QStringLiteral("Imagens"), results.pictures);
-    announce(countText(results.topics.size(), results.pictures.size()));
+    addRows(QStringLiteral("Tópicos"), results.topics, results.topicCount);
+    addRows(QStringLiteral("Imagens"), results.pictures, results.pictureCount);
+    announce(countText(size_t(results.topicCount), size_t(results.pictureCount)));
 }
 
 void SearchPanel::announce(const QString& text)

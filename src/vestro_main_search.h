@@ -5,9 +5,10 @@
 // what the user opened and chose through its signals; the window shows and
 // hides the tree and opens what was chosen.
 //
-// The index is built on a thread of its own once the window has first been
-// painted (or on the first search, if that comes sooner), so it never delays
-// the start; a search typed before it is ready is answered when it is.
+// The index on disk is opened, or made the first time, on a thread of its
+// own once the window has first been painted (or on the first search, if
+// that comes sooner), so it never delays the start; a search typed before it
+// is ready is answered when it is.
 
 #include "content.h"
 #include "search.h"
@@ -38,12 +39,14 @@ public:
     // What the index is made of: the topic titles in the tree's order, the
     // picture lists ("imagens.txt"), the folder of the legend files, and the
     // texts ("textos.txt", read on the indexing thread, since they may be
-    // large).
+    // large); and the content folder, beside which an index may be shipped
+    // and after which the one in the user's cache is named.
     struct Content {
         QStringList topicTitles;
         QByteArray pictureIndex;
         QString imageFolder;
         SectionFile texts;
+        QString folder;
     };
 
     // Puts "Buscar" on the right of `caption`, in `buttonFont`, and the
@@ -95,7 +98,6 @@ private:
     std::function<Content()> content_;
     std::shared_ptr<const search::Index> index_;
     search::Query query_;
-    search::TermCache termCache_;
     QThread* builder_ = nullptr;
     std::shared_ptr<const search::Index> built_;  // handed over by the builder
     QString buildError_;

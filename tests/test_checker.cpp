@@ -4,10 +4,12 @@
 
 #include "contentcheck.h"
 #include "jpeg.h"
+#include "search.h"
 #include "testsupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -453,6 +455,40 @@ TEST(ContentCheckerProgram, exitStatusTellsCleanWarningsErrorsAndUnreadableFolde
     EXPECT_EQ(help.status, 0);
     EXPECT_TRUE(help.output.startsWith(QStringLiteral("Uso: vestro-verificar")));
     EXPECT_EQ(runChecker({QStringLiteral("--version")}).status, 0);
+}
+
+// "--indice" makes the search index beside the content, the one the viewer
+// opens first; the check itself is as without it, and a folder where the
+// index cannot be written says so with status 3.
+TEST(ContentCheckerProgram, indiceMakesTheSearchIndexTheViewerOpens)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QStringLiteral("/dados");
+    writeFile(folder + QStringLiteral("/topicos.txt"), windowsText({QStringLiteral("Rios")}));
+    writeFile(folder + QStringLiteral("/textos.txt"), windowsText({QStringLiteral("[Rios]"), QStringLiteral("<p>Piracema</p>")}));
+    writeFile(folder + QStringLiteral("/imagens.txt"), windowsText({QStringLiteral("[Rios]"), QStringLiteral("rio")}));
+    writeFile(folder + QStringLiteral("/img/rio.jpg"), tinyJpeg());
+    writeFile(folder + QStringLiteral("/prev/rio.jpg"), tinyJpeg(QSize(16, 12)));
+    writeFile(folder + QStringLiteral("/img/rio.txt"), windowsText(goodLegend(QStringLiteral("Rio"))));
+
+    const ProgramRun run = runChecker({QStringLiteral("--indice"), folder});
+    EXPECT_EQ(run.status, 0) << qPrintable(run.output);
+    EXPECT_TRUE(run.output.startsWith(QStringLiteral("0 erros, 0 avisos em 1 tópico e 1 imagem\n"))) << qPrintable(run.output);
+    EXPECT_TRUE(run.output.contains(QStringLiteral("índice de busca: ") + folder + QStringLiteral("/indice.db (1 tópicos, 1 imagens")))
+        << qPrintable(run.output);
+    const search::Sources sources = search::Sources::fromFolder(folder);
+    const auto index = search::Index::open(sources, search::Index::shippedFile(folder));
+    ASSERT_TRUE(index);
+    EXPECT_EQ(index->find(search::Query(QStringLiteral("piracema"))).topics.size(), 1u);
+    // The index changes nothing the check sees.
+    EXPECT_EQ(runChecker({folder}).output, QStringLiteral("0 erros, 0 avisos em 1 tópico e 1 imagem\n"));
+
+    // A folder in the index's place: nothing is written over it.
+    QFile::remove(search::Index::shippedFile(folder));
+    ASSERT_TRUE(QDir().mkpath(search::Index::shippedFile(folder)));
+    EXPECT_EQ(runChecker({QStringLiteral("--indice"), folder}).status, 3);
+    EXPECT_TRUE(QFileInfo(search::Index::shippedFile(folder)).isDir());
+    EXPECT_EQ(QDir(folder).entryList({QStringLiteral("indice.db.*")}, QDir::AllEntries), QStringList());
 }
 
 // A background on /dev/zero once ended the program with an uncaught

@@ -3,6 +3,8 @@
 
 #include "search.h"
 
+#include "sqlite.h"
+
 #include "ansi.h"
 #include "display.h"
 #include "htmlview.h"
@@ -21,8 +23,13 @@
 #include <QListWidget>
 #include <QShortcut>
 #include <QTextBlock>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QThread>
+#include <atomic>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -132,6 +139,13 @@ TEST(SearchText, matchesAreWordStartsAndPhrasesInARow)
 
 // ---- What queries find ------------------------------------------------------------
 
+// Writes an index of the sources to path and opens it.
+std::shared_ptr<const search::Index> writeAndOpen(const search::Sources& sources, const QString& path)
+{
+    EXPECT_TRUE(search::Index::write(sources, path));
+    return search::Index::open(sources, path);
+}
+
 class SearchIndex : public ::testing::Test {
 protected:
     void SetUp() override
@@ -161,18 +175,15 @@ protected:
         content.write(QStringLiteral("img/mapa1.txt"),
                       {u(u"Titulo=Mapa"), QStringLiteral("Text=fora de bloco"), QStringLiteral("{"),
                        u(u"Text=Serra da Mantiqueira"), QStringLiteral("}")});
-        index = search::Index::build(sources());
+        rebuild();
     }
 
-    search::Sources sources() const
-    {
-        search::Sources s;
-        s.topicTitles = QStringList{u(u"Água"), u(u"Ação Social"), u(u"Rios"), u(u"Clima"), u(u"Mapas"), u(u"Solo")};
-        s.topicTexts = testsupport::fileBytes(content.path(QStringLiteral("textos.txt")));
-        s.pictureIndex = testsupport::fileBytes(content.path(QStringLiteral("imagens.txt")));
-        s.imageFolder = content.path(QStringLiteral("img"));
-        return s;
-    }
+    // The sources as the viewer reads the folder.
+    search::Sources sources() const { return search::Sources::fromFolder(content.path(QString())); }
+
+    QString indexFile() const { return cache.filePath(QStringLiteral("busca.db")); }
+
+    void rebuild() { index = writeAndOpen(sources(), indexFile()); }
 
     // Topics by title, pictures as "img:" + name, in result order.
     QStringList found(const QString& query) const
@@ -187,14 +198,22 @@ protected:
     }
 
     testsupport::ContentFolder content;
+    QTemporaryDir cache;
     std::shared_ptr<const search::Index> index;
 };
 
+QStringList sorted(QStringList list)
+{
+    list.sort();
+    return list;
+}
+
 TEST_F(SearchIndex, queriesFindTopicsAndPictures)
 {
+    ASSERT_TRUE(index);
     const struct {
         const char16_t* query;
-        QStringList expected;
+        QStringList expected;  // in any order: the order is ranking's, below
     } cases[] = {
         // case and accents
         {u"agua", {u(u"Água"), u(u"Rios")}},
@@ -208,7 +227,7 @@ TEST_F(SearchIndex, queriesFindTopicsAndPictures)
         {u"chuva sol", {u(u"Clima")}},
         {u"chuva neve", {}},
         {u"social programa", {u(u"Ação Social")}},
-        // titles first, then texts; pictures by title, then by legend
+        // titles and texts; pictures by title and by legend
         {u"rio", {u(u"Rios"), u(u"Água"), u(u"Clima"), QStringLiteral("img:rio1"), QStringLiteral("img:rio2")}},
         // phrases
         {u"\"rio doce\"", {u(u"Rios"), u(u"Clima")}},
@@ -232,69 +251,126 @@ TEST_F(SearchIndex, queriesFindTopicsAndPictures)
         // nothing to look for
         {u"", {}},
         {u"\"\"", {}},
+        // what the index's own query syntax would read otherwise is plain words
+        {u"\"", {}},
+        {u"rio*", {u(u"Rios"), u(u"Água"), u(u"Clima"), QStringLiteral("img:rio1"), QStringLiteral("img:rio2")}},
+        {u"-chuva", {u(u"Clima")}},
+        {u"chuva -sol", {u(u"Clima")}},
+        {u"NEAR(chuva sol)", {}},  // "near" is a word like any other
+        {u"(chuva) sol", {u(u"Clima")}},
+        {u"chuva OR neve", {}},
+        {u"chuva AND sol", {}},
+        {u"chuva NOT sol", {}},
+        {u"programa de", {u(u"Ação Social")}},
+        {u"\"chuva", {u(u"Clima")}},
+        {u"sol\"", {u(u"Clima"), u(u"Solo")}},
+        {u"title:rio", {}},
+        {u"{title}: rio", {}},
+        {u"rio^", {u(u"Rios"), u(u"Água"), u(u"Clima"), QStringLiteral("img:rio1"), QStringLiteral("img:rio2")}},
+        {u"+ - * ^ : ( )", {}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(found(u(c.query)), c.expected) << u(c.query).toStdString();
+        EXPECT_EQ(sorted(found(u(c.query))), sorted(c.expected)) << u(c.query).toStdString();
+}
+
+// Results come best first: a match in the title before one in the text only,
+// more matches before fewer, a short text's match before a long one's; each
+// kind on its own.
+TEST_F(SearchIndex, resultsAreRankedByRelevance)
+{
+    content.topics({QStringLiteral("Alfa"), QStringLiteral("Beta"), QStringLiteral("Gama"), QStringLiteral("Delta"),
+                    QStringLiteral("Vento Norte"), QStringLiteral("Epsilon")});
+    content.texts({
+        QStringLiteral("[Alfa]"), QStringLiteral("<p>Um vento passa por aqui, entre muitas outras palavras que nada dizem.</p>"),
+        QStringLiteral("[Beta]"), QStringLiteral("<p>Vento, vento e mais vento: o vento sopra, outras palavras que nada dizem.</p>"),
+        QStringLiteral("[Gama]"), QStringLiteral("<p>Nada aqui.</p>"),
+        QStringLiteral("[Delta]"), QStringLiteral("<p>Vento forte.</p>"),
+        QStringLiteral("[Vento Norte]"), QStringLiteral("<p>Texto sem a palavra, com outras palavras que nada dizem.</p>"),
+        QStringLiteral("[Epsilon]"), QStringLiteral("<p>O norte e o sul, outras palavras que nada dizem, e o vento.</p>"),
+    });
+    content.images({QStringLiteral("[Alfa]"), QStringLiteral("p1"), QStringLiteral("p2")});
+    content.write(QStringLiteral("img/p1.txt"), {QStringLiteral("Titulo=Ponte"), QStringLiteral("{"),
+                                                 QStringLiteral("Text=vento na ponte, e mais coisas"), QStringLiteral("}")});
+    content.write(QStringLiteral("img/p2.txt"), {QStringLiteral("Titulo=Vento"), QStringLiteral("{"),
+                                                 QStringLiteral("Text=Folhas"), QStringLiteral("}")});
+    rebuild();
+    ASSERT_TRUE(index);
+    const struct {
+        const char* query;
+        QStringList expected;
+    } cases[] = {
+        // the title first; then many matches before one; a short text before a long one
+        {"vento", {QStringLiteral("Vento Norte"), QStringLiteral("Beta"), QStringLiteral("Delta"), QStringLiteral("Alfa"),
+                   QStringLiteral("Epsilon"), QStringLiteral("img:p2"), QStringLiteral("img:p1")}},
+        // both words in the title first
+        {"vento norte", {QStringLiteral("Vento Norte"), QStringLiteral("Epsilon")}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(found(QString::fromUtf8(c.query)), c.expected) << c.query;
+    const search::Results results = index->find(search::Query(QStringLiteral("vento")));
+    ASSERT_FALSE(results.topics.empty());
+    EXPECT_TRUE(results.topics.front().inTitle);
+    EXPECT_FALSE(results.topics.back().inTitle);
 }
 
 TEST_F(SearchIndex, resultsKnowWhereTheyWereFound)
 {
     const search::Results results = index->find(search::Query(QStringLiteral("rio")));
     ASSERT_EQ(results.topics.size(), 3u);
+    EXPECT_EQ(results.topicCount, 3);
     EXPECT_TRUE(results.topics[0].inTitle);
     EXPECT_FALSE(results.topics[1].inTitle);
-    EXPECT_EQ(results.topics[1].topic, 0);
+    EXPECT_EQ(results.topics[1].topic, 0);  // Água: the shorter text of the two
     ASSERT_EQ(results.pictures.size(), 2u);
+    EXPECT_EQ(results.pictureCount, 2);
+    // Both by a title of the same length, which alone counts: a tie, kept
+    // in the order the topics list them.
     EXPECT_EQ(index->title(results.pictures[0]), QStringLiteral("Rio Um"));
+    EXPECT_EQ(index->pictureName(results.pictures[0]), QStringLiteral("rio1"));
     EXPECT_EQ(index->title(results.pictures[1]), QStringLiteral("Rio Dois"));  // trimmed, as the gallery shows it
-    EXPECT_EQ(index->pictureName(results.pictures[1]), QStringLiteral("rio2"));
     EXPECT_EQ(index->pictureName(results.topics[0]), QString());
     EXPECT_EQ(results.pictures[0].topic, 2);  // listed first by "Rios"
     EXPECT_EQ(index->topicCount(), 6);
     EXPECT_EQ(index->pictureCount(), 3);  // rio1 listed twice, indexed once
+
+    // A limit lists the best ones and still counts them all.
+    const search::Results first = index->find(search::Query(QStringLiteral("rio")), 1);
+    ASSERT_EQ(first.topics.size(), 1u);
+    EXPECT_EQ(first.topics[0].title, QStringLiteral("Rios"));
+    EXPECT_EQ(first.topicCount, 3);
+    ASSERT_EQ(first.pictures.size(), 1u);
+    EXPECT_EQ(first.pictures[0].pictureName, QStringLiteral("rio1"));
+    EXPECT_EQ(first.pictureCount, 2);
 }
 
-// Typing reuses the documents of the terms the query before had; what is
-// found must not depend on that.
-TEST_F(SearchIndex, typingWithTheTermCacheFindsWhatAFreshSearchFinds)
-{
-    const auto names = [this](const search::Results& results) {
-        QStringList all;
-        for (const auto* kind : {&results.topics, &results.pictures})
-            for (const search::Result& r : *kind)
-                all << index->title(r) + (r.inTitle ? QStringLiteral("*") : QString());
-        return all;
-    };
-    search::TermCache cache;
-    for (const QString& typed : {u(u"r"), u(u"ri"), u(u"rio"), u(u"rio "), u(u"rio d"), u(u"rio do"), u(u"rio d"),
-                                u(u"\"rio do"), u(u"\"rio doce\" é"), u(u"cachoeira"), u(u"rio")}) {
-        const search::Query query(typed);
-        EXPECT_EQ(names(index->find(query, &cache)), names(index->find(query))) << typed.toStdString();
-    }
-    // A cache from another index is not taken for this one.
-    content.write(QStringLiteral("img/rio1.txt"), {QStringLiteral("Titulo=Ponte")});
-    index = search::Index::build(sources());
-    EXPECT_EQ(names(index->find(search::Query(u(u"rio")), &cache)), names(index->find(search::Query(u(u"rio")))));
-}
-
-TEST_F(SearchIndex, snippetsShowTheMatchInContext)
+TEST_F(SearchIndex, snippetsShowTheMatchInContextWithTheMatchesMarked)
 {
     const auto snippetOf = [this](const QString& query, size_t row = 0) {
         const search::Query q(query);
         const search::Results results = index->find(q);
         const std::vector<search::Result>& all = results.topics.empty() ? results.pictures : results.topics;
-        return row < all.size() ? index->snippet(all[row], q, 40) : QStringLiteral("(none)");
+        return row < all.size() ? index->markedSnippet(all[row], q, 40) : search::Snippet{QStringLiteral("(none)"), {}};
     };
-    EXPECT_EQ(snippetOf(QStringLiteral("nasc")), QStringLiteral("A nascente do rio."));
-    EXPECT_EQ(snippetOf(QStringLiteral("cachoeira")), QStringLiteral("Cachoeira do Norte Ponte"));
+    const auto marked = [](const search::Snippet& snippet) {
+        QStringList words;
+        for (const auto& [start, length] : snippet.marks)
+            words << snippet.text.mid(start, length);
+        return words;
+    };
+    EXPECT_EQ(snippetOf(QStringLiteral("nasc")).text, QStringLiteral("A nascente do rio."));
+    EXPECT_EQ(marked(snippetOf(QStringLiteral("nasc"))), QStringList{QStringLiteral("nasc")});
+    EXPECT_EQ(snippetOf(QStringLiteral("cachoeira")).text, QStringLiteral("Cachoeira do Norte Ponte"));
+    EXPECT_EQ(marked(snippetOf(QStringLiteral("\"cachoeira do\" pon"))),
+              (QStringList{QStringLiteral("Cachoeira do"), QStringLiteral("Pon")}));
     // A title match whose text holds no match has no snippet.
-    EXPECT_EQ(snippetOf(QStringLiteral("social")), QString());
+    EXPECT_EQ(snippetOf(QStringLiteral("social")).text, QString());
     // A long text is cut at blanks on both sides of the match.
-    const QString cut = snippetOf(QStringLiteral("rocha"));
-    EXPECT_TRUE(cut.startsWith(QChar(0x2026))) << cut.toStdString();
-    EXPECT_TRUE(cut.endsWith(QChar(0x2026))) << cut.toStdString();
-    EXPECT_TRUE(cut.contains(QStringLiteral("a rocha e"))) << cut.toStdString();
-    EXPECT_LT(cut.size(), 70);
+    const search::Snippet cut = snippetOf(QStringLiteral("rocha"));
+    EXPECT_TRUE(cut.text.startsWith(QChar(0x2026))) << cut.text.toStdString();
+    EXPECT_TRUE(cut.text.endsWith(QChar(0x2026))) << cut.text.toStdString();
+    EXPECT_TRUE(cut.text.contains(QStringLiteral("a rocha e"))) << cut.text.toStdString();
+    EXPECT_LT(cut.text.size(), 70);
+    EXPECT_EQ(marked(cut), QStringList{QStringLiteral("rocha")});
 }
 
 // The search once read legend files with a reader of its own that took every
@@ -308,7 +384,7 @@ TEST_F(SearchIndex, findsPicturesOnlyByTheLegendsTheViewerLoads)
         legend << QStringLiteral("{") << QStringLiteral("Text=") + text << QStringLiteral("}");
     }
     content.write(QStringLiteral("img/rio1.txt"), legend);
-    index = search::Index::build(sources());
+    rebuild();
     EXPECT_EQ(found(QStringLiteral("girafa")), QStringList{QStringLiteral("img:rio1")});
     EXPECT_EQ(found(QStringLiteral("zebra")), QStringList());
 }
@@ -318,10 +394,198 @@ TEST_F(SearchIndex, findsPicturesOnlyByTheLegendsTheViewerLoads)
 TEST_F(SearchIndex, missingLegendFile_keepsThePictureAndTheRest)
 {
     content.remove(QStringLiteral("img/rio2.txt"));
-    index = search::Index::build(sources());
+    rebuild();
     EXPECT_EQ(found(QStringLiteral("foz")), QStringList());
     EXPECT_EQ(found(QStringLiteral("cachoeira")), QStringList{QStringLiteral("img:rio1")});
     EXPECT_EQ(index->pictureCount(), 3);
+}
+
+// ---- The index on disk ------------------------------------------------------------
+
+// An index is made for one version of the content: a change to any file it
+// was made from makes it no longer open, and one made again finds the new
+// words.
+TEST_F(SearchIndex, anIndexOpensOnlyForTheContentItWasMadeOf)
+{
+    const struct {
+        const char* name;
+        std::function<void(testsupport::ContentFolder&)> change;
+    } changes[] = {
+        {"a text", [](testsupport::ContentFolder& c) {
+             c.texts({QStringLiteral("[Rios]"), QStringLiteral("<p>Piracema.</p>")});
+         }},
+        {"a legend file", [](testsupport::ContentFolder& c) {
+             c.write(QStringLiteral("img/rio2.txt"), {QStringLiteral("Titulo=Rio Dois"), QStringLiteral("{"),
+                                                      QStringLiteral("Text=Piracema"), QStringLiteral("}")});
+         }},
+        {"the picture lists", [](testsupport::ContentFolder& c) {
+             c.images({QStringLiteral("[Rios]"), QStringLiteral("rio1"), QStringLiteral("[Solo]"), QStringLiteral("peixe")});
+             c.write(QStringLiteral("img/peixe.txt"), {QStringLiteral("Titulo=Piracema")});
+         }},
+        {"the topic list", [](testsupport::ContentFolder& c) {
+             c.topics({QStringLiteral("Rios"), QStringLiteral("Piracema")});
+             c.texts({QStringLiteral("[Piracema]"), QStringLiteral("<p>x</p>")});
+         }},
+    };
+    for (const auto& c : changes) {
+        SetUp();
+        ASSERT_TRUE(index) << c.name;
+        EXPECT_TRUE(found(QStringLiteral("piracema")).isEmpty()) << c.name;
+        // A file rewritten at its old size has another time of last write.
+        QThread::msleep(20);
+        c.change(content);
+        EXPECT_FALSE(search::Index::open(sources(), indexFile())) << c.name;
+        const auto made = search::Index::openOrBuild(sources(), QString(), indexFile());
+        ASSERT_TRUE(made) << c.name;
+        const search::Results results = made->find(search::Query(QStringLiteral("piracema")));
+        EXPECT_EQ(results.topics.size() + results.pictures.size(), 1u) << c.name;
+        // and opens again as it is
+        EXPECT_TRUE(search::Index::open(sources(), indexFile())) << c.name;
+    }
+}
+
+// The viewer looks for an index shipped with the content first, then in its
+// cache, and makes one in the cache when neither is of this content.
+TEST_F(SearchIndex, theShippedIndexIsUsedFirstAndTheCacheFillsIn)
+{
+    const QString shipped = search::Index::shippedFile(content.path(QString()));
+    const QString cached = cache.filePath(QStringLiteral("sub/cache.db"));
+    search::Index::Origin origin{};
+    ASSERT_TRUE(search::Index::openOrBuild(sources(), shipped, cached, nullptr, &origin));
+    EXPECT_EQ(origin, search::Index::Origin::Built);
+    ASSERT_TRUE(search::Index::openOrBuild(sources(), shipped, cached, nullptr, &origin));
+    EXPECT_EQ(origin, search::Index::Origin::Cached);
+    ASSERT_TRUE(search::Index::write(sources(), shipped));
+    const auto index = search::Index::openOrBuild(sources(), shipped, cached, nullptr, &origin);
+    EXPECT_EQ(origin, search::Index::Origin::Shipped);
+    EXPECT_EQ(index->find(search::Query(QStringLiteral("cachoeira"))).pictures.size(), 1u);
+    // No temporary file is left beside either.
+    EXPECT_EQ(QDir(cache.filePath(QStringLiteral("sub"))).entryList(QDir::Files), QStringList{QStringLiteral("cache.db")});
+    // Stopped, writing leaves nothing behind and the old file as it was.
+    std::atomic<bool> stop{true};
+    EXPECT_FALSE(search::Index::write(sources(), cached, &stop));
+    EXPECT_EQ(QDir(cache.filePath(QStringLiteral("sub"))).entryList(QDir::Files), QStringList{QStringLiteral("cache.db")});
+    EXPECT_TRUE(search::Index::open(sources(), cached));
+}
+
+// A file in the index's place is read as input like any other: cut short,
+// overwritten with garbage, of the right kind but made of other content, or
+// with a table or trigger of its own, it is never trusted and never crashes
+// the program; the viewer makes a good one in its place.
+TEST_F(SearchIndex, aDamagedOrForeignIndexFileIsReplacedNotTrusted)
+{
+    const QByteArray good = testsupport::fileBytes(indexFile());
+    ASSERT_GT(good.size(), 8192);
+    testsupport::ContentFolder other;
+    other.topics({QStringLiteral("Rios")});
+    other.texts({QStringLiteral("[Rios]"), QStringLiteral("<p>Piracema.</p>")});
+    other.images({});
+    const QString otherIndex = cache.filePath(QStringLiteral("other.db"));
+    ASSERT_TRUE(search::Index::write(search::Sources::fromFolder(other.path(QString())), otherIndex));
+
+    const auto makeSchemaOf = [&](const char* extra) {
+        QFile::remove(cache.filePath(QStringLiteral("extra.db")));
+        QFile::copy(indexFile(), cache.filePath(QStringLiteral("extra.db")));
+        platform::sqlite::Database db(cache.filePath(QStringLiteral("extra.db")), platform::sqlite::Database::Mode::Create);
+        db.exec(extra);
+        return testsupport::fileBytes(cache.filePath(QStringLiteral("extra.db")));
+    };
+    QByteArray flipped = good;
+    for (qsizetype i = 4096; i < flipped.size(); i += 97)
+        flipped[i] = char(flipped[i] ^ 0x5A);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"empty", QByteArray()},
+        {"cut short", good.left(good.size() / 2)},
+        {"only its header", good.left(100)},
+        {"garbage", QByteArray(50000, '\x5A')},
+        {"garbage behind the header", good.left(16) + QByteArray(50000, '\x01')},
+        {"pages scrambled", flipped},
+        {"another content's", testsupport::fileBytes(otherIndex)},
+        {"with a table of its own", makeSchemaOf("CREATE TABLE extra(x)")},
+        {"with a trigger", makeSchemaOf("CREATE TRIGGER t AFTER INSERT ON meta BEGIN DELETE FROM meta; END")},
+        {"another version's", makeSchemaOf("UPDATE meta SET value = '0' WHERE name = 'schema'")},
+        // the lengths the ranking reads by document number
+        {"without its field lengths", makeSchemaOf("DELETE FROM meta WHERE name = 'lengths'")},
+        {"with too few field lengths", makeSchemaOf("UPDATE meta SET value = substr(value, 1, 8) WHERE name = 'lengths'")},
+    };
+    for (const auto& c : cases) {
+        QFile::remove(indexFile());
+        {
+            QFile file(indexFile());
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.bytes);
+        }
+        EXPECT_FALSE(search::Index::open(sources(), indexFile())) << c.name;
+        search::Index::Origin origin{};
+        const auto made = search::Index::openOrBuild(sources(), QString(), indexFile(), nullptr, &origin);
+        ASSERT_TRUE(made) << c.name;
+        EXPECT_EQ(origin, search::Index::Origin::Built) << c.name;
+        EXPECT_EQ(made->find(search::Query(QStringLiteral("cachoeira"))).pictures.size(), 1u) << c.name;
+    }
+}
+
+// What an index lists is checked against the content: an index that says
+// a topic matches where its text does not (made of other texts, under this
+// content's key) lists nothing the content does not bear out.
+TEST_F(SearchIndex, resultsAreCheckedAgainstTheContent)
+{
+    testsupport::ContentFolder other;
+    other.topics({u(u"Água"), u(u"Ação Social"), u(u"Rios"), u(u"Clima"), u(u"*Mapas"), u(u"Solo")});
+    other.texts({QStringLiteral("[Solo]"), QStringLiteral("<p>Piracema.</p>")});
+    other.images({u(u"[Rios]"), u(u"rio1"), u(u"rio2"), u(u"[MAPAS]"), u(u"mapa1")});
+    ASSERT_TRUE(search::Index::write(search::Sources::fromFolder(other.path(QString())), indexFile()));
+    {
+        platform::sqlite::Database db(indexFile(), platform::sqlite::Database::Mode::Create);
+        platform::sqlite::Statement set(db, "UPDATE meta SET value = ?1 WHERE name = 'content'");
+        set.bind(1, search::Index::catalog(sources()).key).run();
+    }
+    const auto opened = search::Index::open(sources(), indexFile());
+    ASSERT_TRUE(opened);
+    const search::Results results = opened->find(search::Query(QStringLiteral("piracema")));
+    EXPECT_TRUE(results.topics.empty());
+    EXPECT_EQ(results.topicCount, 1);  // the index's word, which no listed result bears out
+}
+
+// The index is asked for the best few and some to spare; when the content
+// bears out too few of them, for all. Here twenty topics the index ranks
+// above the one that really matches (past the spare rows) are not borne out.
+TEST(SearchIndexChecked, aMatchRankedBelowTheSpareRowsIsStillFound)
+{
+    const auto make = [](testsupport::ContentFolder& folder, const std::function<QString(int)>& text) {
+        QStringList titles;
+        QStringList texts;
+        for (int t = 0; t < 21; ++t) {
+            titles << QStringLiteral("Tema %1").arg(t);
+            texts << QStringLiteral("[Tema %1]").arg(t) << QStringLiteral("<p>%1</p>").arg(text(t));
+        }
+        folder.topics(titles);
+        folder.texts(texts);
+        folder.images({});
+    };
+    testsupport::ContentFolder content;
+    make(content, [](int t) { return t == 20 ? QStringLiteral("piracema e rio") : QStringLiteral("rio"); });
+    testsupport::ContentFolder other;
+    make(other, [](int t) { return t == 20 ? QStringLiteral("piracema e rio") : QStringLiteral("piracema piracema"); });
+    const search::Sources sources = search::Sources::fromFolder(content.path(QString()));
+    QTemporaryDir cache;
+    const QString file = cache.filePath(QStringLiteral("busca.db"));
+    ASSERT_TRUE(search::Index::write(search::Sources::fromFolder(other.path(QString())), file));
+    {
+        platform::sqlite::Database db(file, platform::sqlite::Database::Mode::Create);
+        platform::sqlite::Statement set(db, "UPDATE meta SET value = ?1 WHERE name = 'content'");
+        set.bind(1, search::Index::catalog(sources).key).run();
+    }
+    const auto index = search::Index::open(sources, file);
+    ASSERT_TRUE(index);
+    for (const size_t limit : {size_t(1), size_t(3), size_t(50)}) {
+        const search::Results results = index->find(search::Query(QStringLiteral("piracema")), limit);
+        ASSERT_EQ(results.topics.size(), 1u) << limit;
+        EXPECT_EQ(results.topics[0].title, QStringLiteral("Tema 20")) << limit;
+        EXPECT_EQ(results.topicCount, 21) << limit;  // as the index counts them
+    }
 }
 
 // ---- The main window's search panel -------------------------------------------------
@@ -470,7 +734,8 @@ TEST_F(SearchPanelTest, keysMoveThroughTheResultsAndEnterOpensATopicWithItsMatch
 {
     open();
     type(QStringLiteral("nasc"));
-    ASSERT_EQ(rows(), (QStringList{u(u"Tópicos"), u(u"Rios"), u(u"Água")}));  // both by their text: tree order
+    // Both by their text, the one with more matches first.
+    ASSERT_EQ(rows(), (QStringList{u(u"Tópicos"), u(u"Água"), u(u"Rios")}));
     QLineEdit* field = form->Search->eBusca;
     key(field, Qt::Key_Down);  // the heading is passed over
     EXPECT_EQ(form->Search->lResultados->currentRow(), 1);
@@ -479,6 +744,7 @@ TEST_F(SearchPanelTest, keysMoveThroughTheResultsAndEnterOpensATopicWithItsMatch
     key(field, Qt::Key_Down);
     key(field, Qt::Key_Down);  // stays on the last
     EXPECT_EQ(form->Search->lResultados->currentRow(), 2);
+    key(field, Qt::Key_Up);
 
     form->TopicHistory << QStringLiteral("Clima");
     key(field, Qt::Key_Return);

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   # build
   cmake g++ make pkg-config
-  qt6-base-dev qt6-translations-l10n libjpeg-dev
+  qt6-base-dev qt6-translations-l10n libjpeg-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # fonts metric-compatible with Arial, Times New Roman and Courier New
   fonts-liberation2 fontconfig

@@ -2,6 +2,8 @@
 // real content):
 //
 //   e2e_make_content topics N DIR   N topics with about 3 KB of HTML each
+//   e2e_make_content search DIR     30,000 topics with about 3 KB of HTML each and
+//     10,000 pictures with legend files, for searching (no picture files)
 //   e2e_make_content hostile-texts DIR   DIR/<name>/dados for every hostile
 //     text of tests/hostiletexts.cpp: the topic "Teste" first, holding it
 //   e2e_make_content pictures DIR   three marked topics, in this order:
@@ -110,6 +112,12 @@ int main(int argc, char** argv)
             makeTopics(arguments[2].toInt(), arguments[3] + QStringLiteral("/dados/"));
             return 0;
         }
+        if (arguments.size() == 3 && arguments[1] == QLatin1String("search")) {
+            const generated::SearchContent made = generated::writeSearchContent(arguments[2] + QStringLiteral("/dados"));
+            std::printf("%lld topics, textos.txt %.1f MB, legend files %.1f MB\n", qint64(made.titles.size()),
+                        made.textBytes / 1e6, made.legendBytes / 1e6);
+            return 0;
+        }
         if (arguments.size() == 3 && arguments[1] == QLatin1String("hostile-texts")) {
             for (const hostiletexts::Case& text : hostiletexts::cases())
                 hostiletexts::writeContent(text, arguments[2] + QLatin1Char('/') + QString::fromStdString(text.name));
@@ -124,6 +132,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "e2e_make_content: %s\n", error.what());
         return 1;
     }
-    std::fprintf(stderr, "usage: e2e_make_content topics N DIR | hostile-texts DIR | pictures DIR\n");
+    std::fprintf(stderr, "usage: e2e_make_content topics N DIR | search DIR | hostile-texts DIR | pictures DIR\n");
     return 2;
 }
