@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <algorithm>
 
 namespace {
 
@@ -24,7 +25,44 @@ QString withSlash(QString folder)
     return folder;
 }
 
+// The options QGuiApplication, QApplication and the X11 platform plugin take
+// out of the arguments, with one dash or two.
+const QStringList kQtOptionsWithValue{
+    QStringLiteral("platform"),     QStringLiteral("platformpluginpath"), QStringLiteral("platformtheme"),
+    QStringLiteral("plugin"),       QStringLiteral("qwindowgeometry"),    QStringLiteral("geometry"),
+    QStringLiteral("qwindowtitle"), QStringLiteral("title"),              QStringLiteral("qwindowicon"),
+    QStringLiteral("icon"),         QStringLiteral("session"),            QStringLiteral("style"),
+    QStringLiteral("stylesheet"),   QStringLiteral("display"),            QStringLiteral("name"),
+};
+const QStringList kQtFlags{
+    QStringLiteral("reverse"), QStringLiteral("testability"), QStringLiteral("widgetcount"),
+    QStringLiteral("sync"),    QStringLiteral("nograb"),      QStringLiteral("dograb"),
+};
+const QStringList kQtOptionsWithJoinedValue{
+    QStringLiteral("style="), QStringLiteral("stylesheet="), QStringLiteral("qmljsdebugger="),
+};
+
 }  // namespace
+
+QStringList WithoutQtOptions(const QStringList& arguments)
+{
+    QStringList kept;
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (i == 0 || !argument.startsWith(QLatin1Char('-'))) {
+            kept << argument;
+            continue;
+        }
+        const QString name = argument.mid(argument.startsWith(QStringLiteral("--")) ? 2 : 1);
+        if (kQtOptionsWithValue.contains(name))
+            ++i;
+        else if (!kQtFlags.contains(name)
+                 && std::none_of(kQtOptionsWithJoinedValue.begin(), kQtOptionsWithJoinedValue.end(),
+                                 [&name](const QString& prefix) { return name.startsWith(prefix); }))
+            kept << argument;
+    }
+    return kept;
+}
 
 void SetApplicationIdentity()
 {

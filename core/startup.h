@@ -42,6 +42,13 @@ private:
     QString error_;
 };
 
+// The arguments without the options Qt's application object takes for itself
+// (and their values), so that the rest can be judged before there is one:
+//   "vestro -platform xcb pasta"      -> "vestro pasta"
+//   "vestro -style=fusion --reverse"  -> "vestro"
+//   "vestro --bogus"                  -> "vestro --bogus"
+QStringList WithoutQtOptions(const QStringList& arguments);
+
 // A content folder that is not usable, with the reason in Portuguese.
 class ContentFolderError : public std::runtime_error {
 public:

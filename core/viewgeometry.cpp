@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -69,4 +70,27 @@ std::optional<QSize> ZoomOut(QSize shown, QSize paneSize, QSize pictureSize)
         return std::nullopt;
     const int width = RoundHalfEven(shown.width() * 0.75);
     return QSize(width, proportionalHeight(width, pictureSize));
+}
+
+namespace {
+
+// One axis of PlaceZoomAtPoint: {position, scroll}.
+std::pair<int, int> placeAxis(int pointer, int oldStart, int oldLength, int newLength, int pane)
+{
+    const int start = pointer - RoundHalfEven(double(pointer - oldStart) * newLength / oldLength);
+    if (start >= 0)
+        return {start, 0};
+    return {0, std::min(-start, std::max(newLength - pane, 0))};
+}
+
+}  // namespace
+
+ZoomPlacement PlaceZoomAtPoint(QPoint pointer, QPoint oldTopLeft, QSize oldShown, QSize newShown, QSize paneSize)
+{
+    if (oldShown.isEmpty())
+        return {};
+    const auto [x, scrollX] = placeAxis(pointer.x(), oldTopLeft.x(), oldShown.width(), newShown.width(), paneSize.width());
+    const auto [y, scrollY] =
+        placeAxis(pointer.y(), oldTopLeft.y(), oldShown.height(), newShown.height(), paneSize.height());
+    return {QPoint(x, y), QPoint(scrollX, scrollY)};
 }

@@ -38,3 +38,19 @@ std::optional<QSize> ZoomIn(QSize shown, QSize pictureSize);
 // FitsInPane says whether the picture is to be fitted and centred again
 // (it fits) or only redrawn at the new size (it still needs scrolling).
 std::optional<QSize> ZoomOut(QSize shown, QSize paneSize, QSize pictureSize);
+
+// Where a picture zoomed from `oldShown` to `newShown` at a point of the pane
+// is placed so that the point stays under the pointer: per axis, a picture
+// whose new start is inside the pane sits there (the pane scrolls over it as
+// over any picture placed in it), one that starts before the pane sits at 0
+// with the pane scrolled to `scroll`, as far as the picture reaches.
+// `oldTopLeft` and `pointer` are in the pane's coordinates, as the result.
+// Examples (a 480x367 pane):
+//   480x240 at (0, 63), pointer (240, 183), to 576x288
+//     -> position (0, 39), scroll (48, 0)
+//   576x288 at (-48, 39), pointer (0, 0), to 691x346 -> position (0, 47), scroll (58, 0)
+struct ZoomPlacement {
+    QPoint position;
+    QPoint scroll;
+};
+ZoomPlacement PlaceZoomAtPoint(QPoint pointer, QPoint oldTopLeft, QSize oldShown, QSize newShown, QSize paneSize);

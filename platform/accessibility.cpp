@@ -124,8 +124,8 @@ private:
 // links change.
 class PictureAccessible : public QAccessibleWidget {
 public:
-    PictureAccessible(QWidget* picture, LinkedPicture* links)
-        : QAccessibleWidget(picture, QAccessible::Graphic), links_(links)
+    PictureAccessible(QWidget* picture, LinkedPicture* links, QAccessible::Role role = QAccessible::Graphic)
+        : QAccessibleWidget(picture, role), links_(links)
     {
     }
     ~PictureAccessible() override { dropLinks(); }
@@ -317,8 +317,33 @@ private:
     mutable std::vector<QAccessible::Id> ids_;
 };
 
+// The area a text with links is shown in: named as the text is, so that a
+// reader on it is not on an unnamed filler, with the links as its children.
+class TextAreaAccessible : public PictureAccessible {
+public:
+    TextAreaAccessible(QWidget* area, LinkedText* links, QWidget* text)
+        : PictureAccessible(area, links, QAccessible::Pane), text_(text)
+    {
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name && text_)
+            return text_->accessibleName();
+        return PictureAccessible::text(t);
+    }
+
+private:
+    QPointer<QWidget> text_;
+};
+
 QAccessibleInterface* describe(const QString&, QObject* object)
 {
+    if (auto* area = qobject_cast<QWidget*>(object); area && area->parentWidget()) {
+        auto* text = dynamic_cast<LinkedText*>(area->parentWidget());
+        if (text && text->linksArea() == area)
+            return new TextAreaAccessible(area, text, area->parentWidget());
+    }
     if (auto* image = qobject_cast<ClickableImage*>(object))
         return new ControlAccessible(image, QAccessible::Button);
     if (auto* caption = qobject_cast<ClickableCaption*>(object))
@@ -326,6 +351,9 @@ QAccessibleInterface* describe(const QString&, QObject* object)
     if (auto* sheet = qobject_cast<ThumbnailSheet*>(object))
         return new SheetAccessible(sheet);
     if (auto* widget = qobject_cast<QWidget*>(object)) {
+        // A text keeps Qt's own description (its area is described above).
+        if (dynamic_cast<LinkedText*>(widget))
+            return nullptr;
         if (auto* links = dynamic_cast<LinkedPicture*>(widget))
             return new PictureAccessible(widget, links);
     }

@@ -7,6 +7,8 @@
 #include <QRect>
 #include <QString>
 
+class QWidget;
+
 namespace platform {
 
 // A control showing a picture with links inside it (the legends that lead to
@@ -25,6 +27,16 @@ public:
     virtual void pressLink(int link) = 0;
     // Changes whenever the links may have changed.
     virtual int linksGeneration() const = 0;
+};
+
+// A text with links in it: the text keeps Qt's own description, and the
+// area it is shown in (`linksArea`, a child of the control: a scroll area's
+// viewport) is described as a pane named after the text, whose children are
+// the links with a press action; the link boxes are in the area's
+// coordinates.
+class LinkedText : public LinkedPicture {
+public:
+    virtual QWidget* linksArea() const = 0;
 };
 
 // Registers the descriptions with Qt's accessibility; once is enough, more

@@ -11,13 +11,59 @@
 #include <QTimer>
 #include <QTranslator>
 #include <QWidget>
-#include <functional>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <vector>
 
 namespace platform {
 namespace {
 bool terminateAsked = false;
+
+// Qt ends the process with abort() and an English platform-plugin message when
+// the display it is given cannot be reached (no server on DISPLAY, a dead
+// Wayland socket, a connection refused). While the application object is
+// made, its messages are held: a fatal one becomes the program's own message
+// and exit status 2; the others are handed on once the display is reached.
+struct HeldMessage {
+    QtMsgType type;
+    QByteArray file, function, category;
+    int line;
+    QString text;
+};
+std::vector<HeldMessage> heldMessages;
+QtMessageHandler handlerBeforeStart = nullptr;
+QString startingProgram;
+
+void holdStartMessage(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (type == QtFatalMsg) {
+        writeToStandardError(unreachableDisplayMessage(startingProgram));
+        std::_Exit(2);
+    }
+    heldMessages.push_back({type, QByteArray(context.file), QByteArray(context.function),
+                            QByteArray(context.category), context.line, text});
+}
+
+int& holdMessagesWhileStarting(int& argc, char** argv)
+{
+    startingProgram = argc > 0 ? QString::fromLocal8Bit(argv[0]) : QStringLiteral("vestro");
+    handlerBeforeStart = qInstallMessageHandler(holdStartMessage);
+    return argc;
+}
+
+void handOnStartMessages()
+{
+    qInstallMessageHandler(handlerBeforeStart);
+    for (const HeldMessage& held : heldMessages) {
+        const QMessageLogContext context(held.file.isEmpty() ? nullptr : held.file.constData(), held.line,
+                                         held.function.isEmpty() ? nullptr : held.function.constData(),
+                                         held.category.isEmpty() ? nullptr : held.category.constData());
+        qt_message_output(held.type, context, held.text);
+    }
+    heldMessages.clear();
+}
 
 // Runs an action from the event loop once a window has had its first paint.
 class FirstPaintWatcher : public QObject {
@@ -52,8 +98,9 @@ private:
 }  // namespace
 
 Application::Application(int& argc, char** argv)
-    : QApplication(argc, argv)
+    : QApplication(holdMessagesWhileStarting(argc, argv), argv)
 {
+    handOnStartMessages();
     installAccessibility();
 }
 
@@ -109,6 +156,23 @@ QString missingDisplayMessage(int argc, char** argv)
     Q_UNUSED(argv);
     return QString();
 #endif
+}
+
+QString unreachableDisplayMessage(const QString& program)
+{
+    const QString display = qEnvironmentVariable("DISPLAY");
+    const QString wayland = qEnvironmentVariable("WAYLAND_DISPLAY");
+    const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
+    QString where;
+    if (!platform.isEmpty())
+        where = QStringLiteral("a plataforma \"%1\" (QT_QPA_PLATFORM)").arg(platform);
+    else if (!display.isEmpty())
+        where = QStringLiteral("a tela \"%1\" (DISPLAY)").arg(display);
+    else
+        where = QStringLiteral("a tela \"%1\" (WAYLAND_DISPLAY)").arg(wayland);
+    return QString::fromUtf16(u"Não foi possível abrir a janela: %1 não responde. Verifique se a sessão gráfica "
+                              u"está aberta ou execute o programa numa tela virtual: xvfb-run -a %2")
+        .arg(where, program);
 }
 
 void closeAfterFirstPaintWhenAsked(QWidget* window, const QString& detail)

@@ -12,6 +12,8 @@ namespace platform {
 class Application : public QApplication {
     Q_OBJECT
 public:
+    // Ends the process with status 2 and unreachableDisplayMessage() when
+    // the platform plugin cannot open the display.
     Application(int& argc, char** argv);
 
     // Every event handler runs its body through guarded(); an exception that
@@ -35,6 +37,11 @@ void writeToStandardError(const QString& message);
 // when a display is available. Checked before the application object exists,
 // because Qt ends the process when its platform plugin finds no display.
 QString missingDisplayMessage(int argc, char** argv);
+
+// What the program says, in one line, when the display it was given does not
+// answer; the application object then ends the program with status 2, where
+// Qt would abort.
+QString unreachableDisplayMessage(const QString& program);
 
 // For end-to-end checks of a start on a real display: when the environment
 // variable TESSALY_CLOSE_AFTER_FIRST_PAINT is set, the window's first paint

@@ -6,6 +6,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QScrollBar>
@@ -85,8 +86,10 @@ HtmlView::HtmlView(QWidget* parent)
     setOpenLinks(false);
     setOpenExternalLinks(false);
     // Links are found by the view's own mouse handling (see mouseReleaseEvent),
-    // so the text control only selects.
-    setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // so for the mouse the text control only selects; Tab and Shift+Tab walk
+    // the links, framing the one reached, and Enter follows it
+    // (keyPressEvent).
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByKeyboard);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -120,6 +123,9 @@ void HtmlView::setHotSpotHandler(HotSpotHandler handler)
 void HtmlView::loadFromString(const QString& html)
 {
     pressedAnchor_.clear();
+    links_.clear();
+    linksFound_ = false;
+    ++linksGeneration_;
     linkedImages_.clear();
     imageMaps_.clear();
     const TextDocument::Loaded loaded = text_->load(html, [this](const QString& bounded) {
@@ -189,6 +195,110 @@ void HtmlView::mouseReleaseEvent(QMouseEvent* event)
     bool handled = false;
     if (hotSpotHandler_)
         hotSpotHandler_(target, handled);
+}
+
+QString HtmlView::focusedLink() const
+{
+    const QTextCursor cursor = textCursor();
+    if (!cursor.hasSelection())
+        return QString();
+    // The format after the selection's first character: that of the link.
+    QTextCursor inside(document());
+    inside.setPosition(cursor.selectionStart() + 1);
+    const QString target = inside.charFormat().anchorHref();
+    inside.setPosition(cursor.selectionEnd());
+    return inside.charFormat().anchorHref() == target ? target : QString();
+}
+
+void HtmlView::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && event->modifiers() == Qt::NoModifier) {
+        const QString target = focusedLink();
+        if (!target.isEmpty()) {
+            if (!event->isAutoRepeat())
+                followLink(target);
+            return;
+        }
+    }
+    QTextBrowser::keyPressEvent(event);
+}
+
+// Followed as a click is: the target as the text writes it, with the line
+// breaks inside its quotes removed.
+void HtmlView::followLink(QString target)
+{
+    target.remove(QLatin1Char('\r'));
+    target.remove(QLatin1Char('\n'));
+    bool handled = false;
+    if (hotSpotHandler_)
+        hotSpotHandler_(target, handled);
+}
+
+const std::vector<HtmlView::TextLink>& HtmlView::textLinks() const
+{
+    if (linksFound_)
+        return links_;
+    linksFound_ = true;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat format = fragment.charFormat();
+            if (!format.isAnchor() || format.anchorHref().isEmpty())
+                continue;
+            const int end = fragment.position() + fragment.length();
+            // A link whose words change their look is one link in several fragments.
+            if (!links_.empty() && links_.back().end == fragment.position() && links_.back().target == format.anchorHref())
+                links_.back().end = end;
+            else
+                links_.push_back({fragment.position(), end, format.anchorHref()});
+        }
+    }
+    return links_;
+}
+
+int HtmlView::linkCount() const
+{
+    return int(textLinks().size());
+}
+
+QString HtmlView::linkName(int link) const
+{
+    if (link < 0 || link >= linkCount())
+        return QString();
+    const TextLink& found = textLinks()[size_t(link)];
+    QTextCursor words(document());
+    words.setPosition(found.start);
+    words.setPosition(found.end, QTextCursor::KeepAnchor);
+    const QString name = words.selectedText().replace(QChar::ObjectReplacementCharacter, QLatin1Char(' ')).simplified();
+    return name.isEmpty() ? found.target : name;
+}
+
+QRect HtmlView::linkBox(int link) const
+{
+    if (link < 0 || link >= linkCount())
+        return QRect();
+    const TextLink& found = textLinks()[size_t(link)];
+    QTextCursor at(document());
+    at.setPosition(found.start);
+    QRect box = cursorRect(at);
+    at.setPosition(found.end);
+    return box.united(cursorRect(at));
+}
+
+bool HtmlView::linkHasFocus(int link) const
+{
+    if (!hasFocus() || link < 0 || link >= linkCount())
+        return false;
+    const QTextCursor cursor = textCursor();
+    const TextLink& found = textLinks()[size_t(link)];
+    return cursor.hasSelection() && cursor.selectionStart() == found.start && cursor.selectionEnd() == found.end;
+}
+
+void HtmlView::pressLink(int link)
+{
+    if (link >= 0 && link < linkCount())
+        followLink(textLinks()[size_t(link)].target);
 }
 
 void HtmlView::mouseDoubleClickEvent(QMouseEvent* event)

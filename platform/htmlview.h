@@ -9,22 +9,25 @@
 // folder, names matched ignoring case and "\" taken as a folder separator,
 // because the texts were written on a file system that works that way.
 
+#include "accessibility.h"
 #include "imagemaps.h"
 
 #include <QTextBrowser>
 #include <functional>
 #include <map>
 #include <optional>
+#include <vector>
 
 namespace platform {
 
 class TextDocument;
 
-class HtmlView : public QTextBrowser {
+class HtmlView : public QTextBrowser, public LinkedText {
     Q_OBJECT
 public:
     // Called when the left button is pressed and released over the same link
-    // without selecting text in between. Setting `handled` tells the view the
+    // without selecting text in between, and for Enter on the link Tab has
+    // reached. Setting `handled` tells the view the
     // link was dealt with; the view never follows a link itself either way.
     using HotSpotHandler = std::function<void(const QString& src, bool& handled)>;
 
@@ -52,11 +55,26 @@ public:
     // The selection as plain text, a line break after every laid-out line.
     QString selectedPlainText() const;
 
+    // The link Tab has reached (its target as the text writes it); empty
+    // when none is.
+    QString focusedLink() const;
+
+    // The text's links, for screen readers: each with its words as its name,
+    // pressed as a click on it would be.
+    int linkCount() const override;
+    QString linkName(int link) const override;
+    QRect linkBox(int link) const override;
+    bool linkHasFocus(int link) const override;
+    void pressLink(int link) override;
+    int linksGeneration() const override { return linksGeneration_; }
+    QWidget* linksArea() const override { return viewport(); }
+
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -71,6 +89,15 @@ private:
     void findLinkedImages(const QString& html);
     std::optional<HotSpot> linkedImageAt(QPoint point) const;
 
+    // A link of the text: where it is in the document and where it leads.
+    struct TextLink {
+        int start;
+        int end;
+        QString target;
+    };
+    const std::vector<TextLink>& textLinks() const;
+    void followLink(QString target);
+
     void applyPageFormat();
     void reserveScrollBarWidth();
 
@@ -83,6 +110,9 @@ private:
     QString pressedAnchor_;
     bool hotSpotJustClicked_ = false;
     bool overLink_ = false;
+    mutable std::vector<TextLink> links_;
+    mutable bool linksFound_ = false;
+    int linksGeneration_ = 0;
 };
 
 }  // namespace platform

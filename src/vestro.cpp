@@ -36,19 +36,28 @@ void print(std::FILE* stream, const QString& text)
 
 int main(int argc, char** argv)
 {
-    // --help and --version answer on the terminal, with or without a display.
+    // --help, --version and a command line that is wrong answer on the
+    // terminal, with or without a display: a mistyped option is reported as
+    // such, not as a display that is missing.
     CommandLine commandLine;
-    commandLine.parse(argumentsOf(argc, argv));
-    if (commandLine.helpAsked() || commandLine.versionAsked()) {
+    const bool understood = commandLine.parse(WithoutQtOptions(argumentsOf(argc, argv)));
+    if (commandLine.helpAsked() || commandLine.versionAsked() || !understood) {
         QCoreApplication app(argc, argv);
         SetApplicationIdentity();
         platform::installPortugueseTranslations();
+        if (!understood && !commandLine.helpAsked() && !commandLine.versionAsked()) {
+            // Parsed again for Qt's Portuguese wording of the error.
+            commandLine.parse(WithoutQtOptions(argumentsOf(argc, argv)));
+            print(stderr, QStringLiteral("vestro: ") + commandLine.errorText() + QLatin1Char('\n'));
+            return 2;
+        }
         print(stdout, commandLine.helpAsked() ? commandLine.helpText() : commandLine.versionText());
         return 0;
     }
 
     // Without a display Qt would end the process with a platform-plugin
-    // message that does not say what to do.
+    // message that does not say what to do; a display that is named but does
+    // not answer is caught by the application object.
     if (const QString reason = platform::missingDisplayMessage(argc, argv); !reason.isEmpty()) {
         print(stderr, reason + QLatin1Char('\n'));
         return 2;

@@ -11,12 +11,14 @@
 
 #include <QCheckBox>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QShowEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -24,6 +26,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <utility>
 
 TformImg* formImg = nullptr;
 
@@ -153,6 +156,15 @@ constexpr qint64 kWholeDecodePixels = qint64(8) << 20;
 
 }  // namespace
 
+// The background of the banner's panel: the artwork's last column over and
+// over, so that right of the artwork (a maximised or full-screen window) its
+// background runs on to the edge instead of stopping.
+QBrush bannerBackground(const QPixmap& banner, int height)
+{
+    const QImage column = banner.toImage().copy(banner.width() - 1, 0, 1, banner.height());
+    return QBrush(QPixmap::fromImage(column.scaled(1, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+}
+
 // ---- TformImg ------------------------------------------------------------
 
 TformImg::TformImg(QWidget* parent) : QDialog(parent)
@@ -184,8 +196,15 @@ void TformImg::createTopPanel()
     fillBackground(pTopo, kTopColor);
     iTopo = new QLabel(pTopo);
     // The banner is artwork; without it the panel shows its colour.
-    iTopo->setPixmap(platform::artwork(QStringLiteral(":/banner_viewer"), devicePixelRatioF()));
+    const QPixmap banner = platform::artwork(QStringLiteral(":/banner_viewer"), devicePixelRatioF());
+    iTopo->setPixmap(banner);
+    if (!banner.isNull()) {
+        QPalette palette = pTopo->palette();
+        palette.setBrush(QPalette::Window, bannerBackground(banner, kTopHeight));
+        pTopo->setPalette(palette);
+    }
     iTopo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    iTopo->setAccessibleName(AppTitle);
     lTitulo = new QLabel(pTopo);
     lTitulo->setTextFormat(Qt::PlainText);
     lTitulo->setFont(arialBold(16));
@@ -202,6 +221,13 @@ void TformImg::createLeftPanel()
     bExportar = makeButton(QStringLiteral("Exportar"), 16, pLeft, 12, 58);
     bMaisZoom = makeButton(QStringLiteral("+ Zoom"), 16, pLeft, 12, 90);
     bMenosZoom = makeButton(QStringLiteral("- Zoom"), 16, pLeft, 80, 90);
+    // What each does, with its keys.
+    bImprimir->setToolTip(QStringLiteral("Imprimir a imagem com as legendas (Ctrl+P)"));
+    bCopiar->setToolTip(QStringLiteral("Copiar a imagem com as legendas para a área de transferência (Ctrl+C)"));
+    bExportar->setToolTip(QStringLiteral("Exportar a imagem com as legendas como arquivo JPEG (Ctrl+S)"));
+    bMaisZoom->setToolTip(QStringLiteral("Aumentar a imagem (+, ou Ctrl com a roda do mouse)"));
+    bMenosZoom->setToolTip(QStringLiteral("Diminuir a imagem (-, ou Ctrl com a roda do mouse); "
+                                          "0 volta à imagem inteira"));
 
     cbLegendas = new QCheckBox(pLeft);
     cbLegendas->setChecked(true);
@@ -209,6 +235,11 @@ void TformImg::createLeftPanel()
     cbLegendas->adjustSize();
     cbLegendas->move(10, 120);
     bLegendas = makeButton(QStringLiteral("Exibir Legendas"), 15, pLeft, 30, 120);
+    // The check box is the one stop of the switch for the keyboard; its
+    // label is its name and takes the mouse's clicks.
+    bLegendas->setFocusPolicy(Qt::NoFocus);
+    bLegendas->setToolTip(QStringLiteral("Mostrar ou esconder as legendas (L)"));
+    cbLegendas->setToolTip(bLegendas->toolTip());
     cbLegendas->move(10, bLegendas->y() + (bLegendas->height() - cbLegendas->height()) / 2);
 
     lDica = new QLabel(pLeft);
@@ -227,6 +258,8 @@ void TformImg::createLeftPanel()
 
     bAnterior = makeButton(QStringLiteral("Imagem Anterior"), 16, pLeft, 12, 300);
     bVoltar = makeButton(QStringLiteral("Voltar ao Início"), 16, pLeft, 12, 330);
+    bAnterior->setToolTip(QStringLiteral("Voltar à imagem anterior (Alt+Esquerda)"));
+    bVoltar->setToolTip(QStringLiteral("Voltar à janela principal (Esc)"));
 }
 
 void TformImg::createPicturePane()
@@ -264,6 +297,11 @@ void TformImg::bindHandlers()
     iFigura->onMouseMove = [this](int x, int y) { platform::guarded([&] { iFiguraMouseMove(x, y); }); };
     iFigura->onMouseDown = [this](int x, int y) { platform::guarded([&] { iFiguraMouseDown(x, y); }); };
     iFigura->onFollowLegend = [this](int legend) { platform::guarded([&] { followLegend(legend); }); };
+    iFigura->canPanFrom = [this](int x, int y) { return linkedLegendAt(QPoint(x, y)) < 0; };
+    iFigura->onPan = [this](QPoint moved) { panBy(moved); };
+    // Wheel turns over the picture come up to the pane's viewport, as do
+    // those over the white around a fitted picture.
+    scroll->viewport()->installEventFilter(this);
     const auto scrolled = [this] { platform::guarded([this] { paneScrolled(); }); };
     connect(scroll->horizontalScrollBar(), &QScrollBar::valueChanged, this, scrolled);
     connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, scrolled);
@@ -302,10 +340,21 @@ void TformImg::bindKeys()
     scrollKey(QKeySequence(Qt::Key_PageUp), 0, -2);
     scrollKey(QKeySequence(Qt::Key_PageDown), 0, 2);
 
+    const auto key = [this](std::initializer_list<QKeySequence> keys, void (TformImg::*handler)()) {
+        for (const QKeySequence& sequence : keys) {
+            auto* shortcut = new QShortcut(sequence, this);
+            connect(shortcut, &QShortcut::activated, this, [this, handler] {
+                platform::guarded([this, handler] { (this->*handler)(); });
+            });
+        }
+    };
+    // Back to the fitted picture, where "- Zoom" ends.
+    key({QKeySequence(Qt::CTRL | Qt::Key_0), QKeySequence(Qt::Key_0)}, &TformImg::fitToPane);
+    key({QKeySequence(Qt::Key_F11)}, &TformImg::toggleFullScreen);
+
     // Tab in reading order: down the left panel, then the picture and its
     // linked legends. The pane's scroll box is no stop of its own.
-    QWidget* order[] = {bImprimir, bCopiar, bExportar, bMaisZoom, bMenosZoom, cbLegendas,
-                        bLegendas, bAnterior, bVoltar, iFigura};
+    QWidget* order[] = {bImprimir, bCopiar, bExportar, bMaisZoom, bMenosZoom, cbLegendas, bAnterior, bVoltar, iFigura};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
     scroll->setFocusPolicy(Qt::NoFocus);
@@ -373,8 +422,34 @@ void TformImg::changeEvent(QEvent* event)
         platform::guarded([this] { ApplyActivationRule(this); });
 }
 
+// Escape leaves full screen first; the next one closes the window, by the
+// dialog's own rule.
+void TformImg::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && isFullScreen()) {
+        toggleFullScreen();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool TformImg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == scroll->viewport() && event->type() == QEvent::Wheel) {
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        if (wheel->modifiers() & Qt::ControlModifier) {
+            platform::guarded([&] { wheelOverPane(wheel); });
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
 void TformImg::done(int result)
 {
+    // The next opening starts in a window again.
+    if (isFullScreen())
+        setWindowState(stateBeforeFullScreen_);
     decoder_.cancel();
     wanted_ = Decode();
     platform::guarded([this] { FormClose(); });
@@ -398,6 +473,14 @@ void TformImg::FormShow()
     lTitulo->setText(Links.Titulo);
     lTitulo->adjustSize();
     iFigura->clearLegendFocus();
+    std::vector<int> found;
+    if (const auto legendFound = std::exchange(LegendFound, nullptr)) {
+        for (int i = 0; i < Links.Count; ++i) {
+            if (legendFound(Links.Items[i].Text))
+                found.push_back(i);
+        }
+    }
+    iFigura->markLegends(found);
     iFigura->setAccessibleName(Links.Titulo);
     iFigura->setAccessibleDescription(legendTextsOf(Links));
     iFigura->resize(scroll->size());
@@ -474,14 +557,80 @@ void TformImg::iFiguraMouseMove(int x, int y)
 
 void TformImg::iFiguraMouseDown(int x, int y)
 {
+    const int legend = linkedLegendAt(QPoint(x, y));
+    if (legend >= 0)
+        followLink(Links.Items[legend].LinkTo);
+}
+
+// The first linked legend shown whose box holds the point; -1 for none, and
+// always with the legends hidden.
+int TformImg::linkedLegendAt(QPoint point) const
+{
     if (!cbLegendas->isChecked())
-        return;
+        return -1;
     for (int i = 0; i < Links.Count; ++i) {
-        if (!Links.Items[i].LinkTo.isEmpty() && PointInBox(QPoint(x, y), HitBoxes[i])) {
-            followLink(Links.Items[i].LinkTo);
-            return;
-        }
+        if (!Links.Items[i].LinkTo.isEmpty() && PointInBox(point, HitBoxes[i]))
+            return i;
     }
+    return -1;
+}
+
+// Dragging moves the picture with the pointer: the pane scrolls the other way.
+void TformImg::panBy(QPoint moved)
+{
+    scroll->horizontalScrollBar()->setValue(scroll->horizontalScrollBar()->value() - moved.x());
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->value() - moved.y());
+}
+
+// One zoom step per notch of the wheel (120 eighths of a degree); a fine
+// wheel or a touchpad adds its smaller turns up to a notch.
+void TformImg::wheelOverPane(QWheelEvent* event)
+{
+    wheelAngle_ += event->angleDelta().y();
+    const QPoint pointer = event->position().toPoint();
+    for (; wheelAngle_ >= 120; wheelAngle_ -= 120)
+        zoomAtPoint(true, pointer);
+    for (; wheelAngle_ <= -120; wheelAngle_ += 120)
+        zoomAtPoint(false, pointer);
+}
+
+// The steps and their limits are those of "+ Zoom" and "- Zoom"; only the
+// place of the picture differs, and a step out that makes it fit fits it as
+// "- Zoom" does.
+void TformImg::zoomAtPoint(bool in, QPoint pointerOnPane)
+{
+    const QSize shown = iFigura->size();
+    const std::optional<QSize> size =
+        in ? ZoomIn(shown, PictureSize()) : ZoomOut(shown, scroll->size(), PictureSize());
+    if (!size)
+        return;
+    if (!in && FitsInPane(*size, scroll->size())) {
+        setFigureGeometry(QRect(iFigura->pos(), *size));
+        FormResize();
+        return;
+    }
+    const QPoint topLeftOnPane = iFigura->mapTo(scroll->viewport(), QPoint(0, 0));
+    const ZoomPlacement placed =
+        PlaceZoomAtPoint(pointerOnPane, topLeftOnPane, shown, *size, scroll->viewport()->size());
+    setFigureGeometry(QRect(placed.position, *size));
+    scroll->horizontalScrollBar()->setValue(placed.scroll.x());
+    scroll->verticalScrollBar()->setValue(placed.scroll.y());
+    DrawImage();
+}
+
+void TformImg::fitToPane()
+{
+    FormResize();
+}
+
+void TformImg::toggleFullScreen()
+{
+    if (isFullScreen()) {
+        setWindowState(stateBeforeFullScreen_);
+        return;
+    }
+    stateBeforeFullScreen_ = windowState() & ~Qt::WindowFullScreen;
+    setWindowState(windowState() | Qt::WindowFullScreen);
 }
 
 void TformImg::bAnteriorClick()

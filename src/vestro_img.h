@@ -22,6 +22,8 @@
 #include <vector>
 
 class QCheckBox;
+class QKeyEvent;
+class QWheelEvent;
 class QScrollArea;
 
 class TformImg : public QDialog {
@@ -34,6 +36,10 @@ public:
     QStringList History;
     // The picture to show, set before the window opens.
     QString ImageName;
+    // Set by a search that found the picture by its legends: the legends
+    // whose text it holds are marked when the picture is shown, until the
+    // next click. Used by the first picture shown only.
+    std::function<bool(const QString& legendText)> LegendFound;
 
     static constexpr int MaxHistory = 100;
 
@@ -77,6 +83,13 @@ public:
     void bCopiarClick();
     void bImprimirClick();
 
+    // The gestures and keys beyond the buttons: a zoom step at a point of
+    // the pane (Ctrl+wheel), keeping that point of the picture under it; back
+    // to the fitted picture; full screen and back.
+    void zoomAtPoint(bool in, QPoint pointerOnPane);
+    void fitToPane();
+    void toggleFullScreen();
+
     // Redraws the picture pane at iFigura's size; records HitBoxes in
     // iFigura's coordinates when the legends are shown.
     void DrawImage();
@@ -98,6 +111,8 @@ protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void done(int result) override;
 
 private:
@@ -121,7 +136,10 @@ private:
     void showRestoringOnFailure(const QStringList& historyBefore);
     void bindKeys();
     void followLegend(int legend);
+    int linkedLegendAt(QPoint point) const;
     void scrollPane(int horizontal, int vertical);
+    void panBy(QPoint moved);
+    void wheelOverPane(QWheelEvent* event);
 
     // The file's bytes, decoded again at the resolution each view needs.
     QByteArray pictureBytes_;
@@ -164,6 +182,8 @@ private:
     Decode wanted_;            // what the worker is decoding, while it is
     bool detailMode_ = false;  // the view is of a detail over the whole picture
     bool opening_ = false;     // FormShow is fitting a new picture
+    int wheelAngle_ = 0;       // Ctrl+wheel turned but not yet a whole notch (eighths of a degree)
+    Qt::WindowStates stateBeforeFullScreen_ = Qt::WindowNoState;
     // Declared last: destroyed first, so no decode outlives what it reports to.
     platform::BackgroundWorker decoder_;
 };

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPaintEvent>
 #include <algorithm>
+#include <utility>
 
 TRect LegendTarget(QSize size)
 {
@@ -83,6 +84,14 @@ void PictureView::pressLink(int link)
     const std::vector<int> linked = linkedLegends();
     if (link >= 0 && link < int(linked.size()) && onFollowLegend)
         onFollowLegend(linked[size_t(link)]);
+}
+
+void PictureView::markLegends(std::vector<int> legends)
+{
+    if (legends.empty() && marked_.empty())
+        return;
+    marked_ = std::move(legends);
+    update();
 }
 
 void PictureView::clearLegendFocus()
@@ -217,6 +226,20 @@ void PictureView::paintEvent(QPaintEvent* event)
         for (int i = 0; i < legends_->Count; ++i)
             DrawLegend(canvas, LegendTarget(size()), *legends_, i);
         HitBoxes = boxes;
+        // Legends a search found: a broad frame in the colour of a current
+        // match in a text, over a white one so it shows on any picture.
+        for (const int legend : marked_) {
+            if (legend < 0 || legend >= legends_->Count)
+                continue;
+            painter.save();
+            painter.setBrush(Qt::NoBrush);
+            const QRect mark = legendBox(legend).adjusted(-4, -4, 4, 4);
+            painter.setPen(QPen(Qt::white, 5));
+            painter.drawRect(mark);
+            painter.setPen(QPen(QColor(0xFF, 0x9A, 0x3C), 3));
+            painter.drawRect(mark);
+            painter.restore();
+        }
         if (focusedLegend_ >= 0 && hasFocus()) {
             // The focused legend's box gets a frame a little outside it, in
             // the colour of a link and dashed, so it shows on any picture.
@@ -234,14 +257,42 @@ void PictureView::paintEvent(QPaintEvent* event)
 
 void PictureView::mouseMoveEvent(QMouseEvent* event)
 {
+    if (panning_ && (event->buttons() & Qt::LeftButton)) {
+        // Screen positions: the view itself moves under the pointer as it pans.
+        const QPoint at = event->globalPosition().toPoint();
+        const QPoint moved = at - panFrom_;
+        panFrom_ = at;
+        if (onPan && !moved.isNull())
+            onPan(moved);
+        return;
+    }
+    panning_ = false;
     if (onMouseMove)
         onMouseMove(event->position().toPoint().x(), event->position().toPoint().y());
 }
 
 void PictureView::mousePressEvent(QMouseEvent* event)
 {
+    markLegends({});
+    const QPoint at = event->position().toPoint();
+    const bool pan = event->button() == Qt::LeftButton && canPanFrom && canPanFrom(at.x(), at.y());
     if (onMouseDown)
-        onMouseDown(event->position().toPoint().x(), event->position().toPoint().y());
+        onMouseDown(at.x(), at.y());
+    if (pan) {
+        panning_ = true;
+        panFrom_ = event->globalPosition().toPoint();
+        setCursor(Qt::ClosedHandCursor);
+    }
+}
+
+void PictureView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!panning_ || event->button() != Qt::LeftButton)
+        return;
+    panning_ = false;
+    // The cursor the place under the pointer has: the hand over a link.
+    if (onMouseMove)
+        onMouseMove(event->position().toPoint().x(), event->position().toPoint().y());
 }
 
 void PictureView::mouseDoubleClickEvent(QMouseEvent* event)

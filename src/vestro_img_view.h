@@ -45,6 +45,10 @@ public:
     const QImage& detail() const { return detail_; }
     const QRectF& detailPlace() const { return detailPlace_; }
 
+    // Legends marked as found by a search, framed until the next click.
+    void markLegends(std::vector<int> legends);
+    const std::vector<int>& markedLegends() const { return marked_; }
+
     // The linked legend Tab has reached in the pane, -1 for none. Tab and
     // Shift+Tab walk the linked legends shown before the focus moves on.
     int focusedLegend() const { return focusedLegend_; }
@@ -52,6 +56,13 @@ public:
 
     std::function<void(int x, int y)> onMouseMove;
     std::function<void(int x, int y)> onMouseDown;
+    // Asked before a left press is handed on: whether a drag from (x, y)
+    // pans the picture (it does not from a linked legend, which is followed).
+    std::function<bool(int x, int y)> canPanFrom;
+    // While the left button drags the picture: how far the pointer moved on
+    // the screen since the last call.
+    std::function<void(QPoint moved)> onPan;
+    bool panning() const { return panning_; }
     // Enter on a focused legend, and a press through a screen reader.
     std::function<void(int legend)> onFollowLegend;
     // A legend took the focus; its box is `box` in the view's coordinates.
@@ -82,6 +93,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     // The next linked legend after (or before) `from`; -1 past the last.
@@ -94,4 +106,7 @@ private:
     std::unique_ptr<TLinks> legends_;
     int focusedLegend_ = -1;
     int generation_ = 0;
+    std::vector<int> marked_;
+    bool panning_ = false;
+    QPoint panFrom_;  // on the screen
 };

@@ -180,7 +180,7 @@ void TformVestro::addPanels()
     connect(Search, &SearchPanel::topicChosen, this,
             [this](int topic) { platform::guarded([&] { openTopicFromSearch(topic); }); });
     connect(Search, &SearchPanel::pictureChosen, this,
-            [this](const QString& name) { platform::guarded([&] { openPicture(name); }); });
+            [this](const QString& name) { platform::guarded([&] { openPictureFound(name); }); });
 }
 
 void TformVestro::buildTopPanel()
@@ -190,6 +190,7 @@ void TformVestro::buildTopPanel()
     paint(pTop, kPanelColor);
 
     iLogo = new QLabel(pTop);
+    iLogo->setAccessibleName(AppTitle);
     const QPixmap banner = platform::artwork(QStringLiteral(":/banner_main"), devicePixelRatioF());
     if (!banner.isNull()) {
         iLogo->setPixmap(banner);
@@ -266,6 +267,7 @@ void TformVestro::buildClientPanel()
     bBack->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     platform::cursors::useCursor(bBack, platform::cursors::Hand);
     bBack->hide();
+    bBack->setToolTip(QStringLiteral("Voltar ao tópico anterior (Alt+Esquerda)"));
     auto* titleLayout = new QHBoxLayout(pTitulo);
     titleLayout->setContentsMargins(0, 0, 8, 0);
     titleLayout->addStretch(1);
@@ -317,6 +319,11 @@ void TformVestro::buildBottomPanel()
     bCopiar = buttonLabel(QStringLiteral("Copiar"), pBottom);
     bExportar = buttonLabel(QStringLiteral("Exportar"), pBottom);
     bSair = buttonLabel(QStringLiteral("Sair"), pBottom);
+    // What each does, with its keys.
+    bImprimir->setToolTip(QStringLiteral("Imprimir o texto (Ctrl+P)"));
+    bCopiar->setToolTip(QStringLiteral("Copiar o texto para a área de transferência"));
+    bExportar->setToolTip(QStringLiteral("Exportar o texto como arquivo HTML (Ctrl+S)"));
+    bSair->setToolTip(QStringLiteral("Fechar o programa (Ctrl+Q)"));
     int x = 8;
     for (QWidget* label : {bImprimir, bCopiar, bExportar}) {
         label->move(x, 4);
@@ -682,6 +689,18 @@ void TformVestro::openTopicFromSearch(int topic)
     selectNode(node);
     topicFromSearch_ = true;
     Search->MarkMatches(*html);
+}
+
+// A picture found by its legends opens with those legends marked.
+void TformVestro::openPictureFound(const QString& imageName)
+{
+    if (formImg)
+        formImg->LegendFound = [this](const QString& text) { return Search->FoundIn(text); };
+    const auto unmark = qScopeGuard([] {
+        if (formImg)
+            formImg->LegendFound = nullptr;
+    });
+    openPicture(imageName);
 }
 
 void TformVestro::openPicture(const QString& imageName)

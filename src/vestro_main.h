@@ -140,6 +140,7 @@ private:
     // The one place that opens the viewer on a picture: a thumbnail or a
     // search result chose it.
     void openPicture(const QString& imageName);
+    void openPictureFound(const QString& imageName);
     // The search's side of the window: what it indexes, and the topic it chose.
     SearchPanel::Content searchContent();
     void openTopicFromSearch(int topic);

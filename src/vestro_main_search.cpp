@@ -10,7 +10,10 @@
 #include "htmlview.h"
 #include "widgets.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAccessible>
+#include <QApplication>
+#include <QAction>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -18,10 +21,16 @@
 #include <QLineEdit>
 #include <QScopeGuard>
 #include <QListWidget>
+#include <QPainter>
 #include <QShortcut>
+#include <QStyledItemDelegate>
+#include <QTextDocument>
+#include <QStyle>
 #include <QTextBlock>
 #include <QThread>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -33,6 +42,7 @@ enum Role { KindRole = Qt::UserRole, TopicRole, PictureRole };
 enum RowKind { HeaderRow, TopicRow, PictureRow };
 
 const QColor kMatchColor(0xFF, 0xE0, 0x66);
+const QColor kCurrentMatchColor(0xFF, 0x9A, 0x3C);
 
 QString countText(size_t topics, size_t pictures)
 {
@@ -51,7 +61,106 @@ QString headerText(const QString& kind, size_t total)
     return kind + QStringLiteral(" (os primeiros %1 de %2)").arg(kShownPerKind).arg(total);
 }
 
+// A result row drawn as its title over its snippet, the matched words of the
+// snippet in bold. The row's own text stays plain, for screen readers and
+// tool tips.
+class ResultDelegate : public QStyledItemDelegate {
+public:
+    ResultDelegate(const SearchPanel* panel, QObject* parent) : QStyledItemDelegate(parent), panel_(panel) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (index.data(KindRole).toInt() == HeaderRow) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem look = option;
+        initStyleOption(&look, index);
+        look.text.clear();
+        const QWidget* widget = option.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &look, painter, widget);
+        QTextDocument document;
+        layOut(document, option, index);
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.palette = option.palette;
+        context.palette.setColor(QPalette::Text, option.state & QStyle::State_Selected
+                                                     ? option.palette.color(QPalette::HighlightedText)
+                                                     : option.palette.color(QPalette::Text));
+        painter->save();
+        painter->translate(textRect(option).topLeft());
+        document.documentLayout()->draw(painter, context);
+        painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (index.data(KindRole).toInt() == HeaderRow)
+            return QStyledItemDelegate::sizeHint(option, index);
+        QTextDocument document;
+        layOut(document, option, index);
+        return QSize(int(std::ceil(document.idealWidth())) + 2 * kTextMargin,
+                     int(std::ceil(document.size().height())) + 2 * kTextMargin);
+    }
+
+private:
+    static constexpr int kTextMargin = 2;
+
+    // The text is laid out in the list's width, not the row's, which is
+    // not known before the row has a size.
+    static QRect textRect(const QStyleOptionViewItem& option)
+    {
+        const auto* list = qobject_cast<const QAbstractItemView*>(option.widget);
+        const int width = list ? list->viewport()->width() : option.rect.width();
+        return QRect(option.rect.x() + kTextMargin, option.rect.y() + kTextMargin, width - 2 * kTextMargin,
+                     option.rect.height() - 2 * kTextMargin);
+    }
+
+    void layOut(QTextDocument& document, const QStyleOptionViewItem& option, const QModelIndex& index) const
+    {
+        document.setDefaultFont(option.font);
+        document.setDocumentMargin(0);
+        const QString text = index.data(Qt::DisplayRole).toString();
+        const QString title = text.section(QLatin1Char('\n'), 0, 0);
+        const QString snippet = text.section(QLatin1Char('\n'), 1);
+        QString html = title.toHtmlEscaped();
+        if (!snippet.isEmpty())
+            html += QStringLiteral("<br>") + EmphasisedHtml(snippet, panel_->MatchesIn(snippet));
+        document.setHtml(html);
+        document.setTextWidth(std::max(textRect(option).width(), 1));
+    }
+
+    const SearchPanel* panel_;
+};
+
 }  // namespace
+
+QString EmphasisedHtml(const QString& text, const std::vector<std::pair<int, int>>& spans)
+{
+    QString html;
+    int at = 0;
+    for (const auto& [start, end] : spans) {
+        if (start < at || end > text.size() || start >= end)
+            continue;
+        html += text.mid(at, start - at).toHtmlEscaped() + QStringLiteral("<b>")
+                + text.mid(start, end - start).toHtmlEscaped() + QStringLiteral("</b>");
+        at = end;
+    }
+    return html + text.mid(at).toHtmlEscaped();
+}
+
+std::vector<std::pair<int, int>> SearchPanel::MatchesIn(const QString& text) const
+{
+    const QByteArray folded = search::foldText(platform::ansi::encode(text));
+    std::vector<std::pair<int, int>> words;
+    for (const search::Query::Span& span : query_.matchesIn(folded.constData(), folded.size())) {
+        qsizetype end = span.start + span.length;
+        while (end < folded.size() && search::isWordByte(folded[end]))
+            ++end;
+        words.emplace_back(int(span.start), int(end));
+    }
+    return words;
+}
 
 SearchPanel::SearchPanel(QWidget* window, QLabel* caption, QWidget* tree, const QFont& buttonFont,
                          std::function<Content()> content)
@@ -59,7 +168,10 @@ SearchPanel::SearchPanel(QWidget* window, QLabel* caption, QWidget* tree, const 
     , content_(std::move(content))
 {
     addControls(caption, tree, buttonFont);
-    connect(bBuscar, &platform::LabelButton::clicked, this, [this] { platform::guarded([this] { Open(); }); });
+    // "Buscar" opens the search and, while it is open, closes it again.
+    connect(bBuscar, &platform::LabelButton::clicked, this, [this] {
+        platform::guarded([this] { isOpen() ? Close() : Open(); });
+    });
     connect(eBusca, &QLineEdit::textChanged, this, [this] { platform::guarded([this] { showResults(); }); });
     connect(lResultados, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
         platform::guarded([this, item] { OpenResult(lResultados->row(item)); });
@@ -67,6 +179,16 @@ SearchPanel::SearchPanel(QWidget* window, QLabel* caption, QWidget* tree, const 
 
     auto* find = new QShortcut(QKeySequence::Find, window);
     connect(find, &QShortcut::activated, this, [this] { platform::guarded([this] { Open(); }); });
+    // Escape closes the search wherever the focus is in the window (the
+    // field and the list take it first, below); it is free while closed.
+    // F3 and Shift+F3 go to the next and the previous match in the text shown.
+    for (const bool forward : {true, false}) {
+        auto* step = new QShortcut(forward ? QKeySequence(Qt::Key_F3) : QKeySequence(Qt::SHIFT | Qt::Key_F3), window);
+        connect(step, &QShortcut::activated, this, [this, forward] { StepMatch(forward); });
+    }
+    closeKey_ = new QShortcut(QKeySequence(Qt::Key_Escape), window);
+    closeKey_->setEnabled(false);
+    connect(closeKey_, &QShortcut::activated, this, [this] { platform::guarded([this] { Close(); }); });
 
     // Built once the window is on screen, so the start is not slowed.
     platform::afterFirstPaint(window, [this] { StartIndexing(); });
@@ -98,6 +220,12 @@ void SearchPanel::addControls(QLabel* caption, QWidget* tree, const QFont& butto
     eBusca->hide();
     eBusca->installEventFilter(this);
     layout->insertWidget(treeAt, eBusca);
+    // A mouse user leaves the search by the button at the field's end.
+    bFechar = new QAction(eBusca);
+    bFechar->setObjectName(QStringLiteral("bFechar"));
+    bFechar->setText(QStringLiteral("Fechar a busca"));
+    bFechar->setToolTip(QStringLiteral("Fechar a busca e voltar aos tópicos (Esc)"));
+    connect(bFechar, &QAction::triggered, this, [this] { platform::guarded([this] { Close(); }); });
 
     lBusca = new QLabel(panel);
     lBusca->setObjectName(QStringLiteral("lBusca"));
@@ -118,6 +246,7 @@ void SearchPanel::addControls(QLabel* caption, QWidget* tree, const QFont& butto
     lResultados->setPalette(tree->palette());
     lResultados->hide();
     lResultados->installEventFilter(this);
+    lResultados->setItemDelegate(new ResultDelegate(this, lResultados));
     layout->insertWidget(treeAt + 2, lResultados, 1);
 
     // Reading order: "Buscar" on the caption, the field and the results when
@@ -147,6 +276,11 @@ void SearchPanel::Open()
         // The clear button's icon is looked up in the icon theme, which
         // costs the start of the program time if done when the field is made.
         eBusca->setClearButtonEnabled(true);
+        if (bFechar->icon().isNull()) {
+            bFechar->setIcon(eBusca->style()->standardIcon(QStyle::SP_TitleBarCloseButton, nullptr, eBusca));
+            eBusca->addAction(bFechar, QLineEdit::TrailingPosition);
+        }
+        closeKey_->setEnabled(true);
         emit opened();
         eBusca->show();
         lBusca->show();
@@ -162,6 +296,7 @@ void SearchPanel::Close()
 {
     if (!isOpen())
         return;
+    closeKey_->setEnabled(false);
     eBusca->hide();
     lBusca->hide();
     lResultados->hide();
@@ -214,6 +349,7 @@ void SearchPanel::indexFinished()
 void SearchPanel::showResults()
 {
     query_ = search::Query(eBusca->text());
+    shownRow_ = -1;
     // One layout and paint for the whole list, not one per row.
     lResultados->setUpdatesEnabled(false);
     const auto updateOnReturn = qScopeGuard([this] { lResultados->setUpdatesEnabled(true); });
@@ -288,35 +424,72 @@ void SearchPanel::OpenResult(int row)
         return;
     lResultados->setCurrentRow(row);
     const int kind = item->data(KindRole).toInt();
+    shownRow_ = kind == TopicRow ? row : -1;
     if (kind == TopicRow)
         emit topicChosen(item->data(TopicRole).toInt());
     else if (kind == PictureRow)
         emit pictureChosen(item->data(PictureRole).toString());
 }
 
-void SearchPanel::MarkMatches(platform::HtmlView& text) const
+// Each match is marked to the end of its word, so "Água" found as the
+// start of "Águas" marks the whole word.
+void SearchPanel::MarkMatches(platform::HtmlView& text)
 {
+    matches_.clear();
+    currentMatch_ = -1;
+    marked_ = &text;
     if (text.isHidden())
         return;
-    QList<QTextEdit::ExtraSelection> marks;
-    QTextCharFormat look;
-    look.setBackground(kMatchColor);
     for (QTextBlock block = text.document()->begin(); block.isValid(); block = block.next()) {
-        const QByteArray folded = search::foldText(platform::ansi::encode(block.text()));
-        for (const search::Query::Span& span : query_.matchesIn(folded.constData(), folded.size())) {
+        for (const auto& [start, end] : MatchesIn(block.text())) {
             QTextCursor cursor(block);
-            cursor.setPosition(block.position() + int(span.start));
-            cursor.setPosition(block.position() + int(span.start + span.length), QTextCursor::KeepAnchor);
-            marks.append({cursor, look});
+            cursor.setPosition(block.position() + start);
+            cursor.setPosition(block.position() + end, QTextCursor::KeepAnchor);
+            matches_.push_back(cursor);
         }
     }
-    text.setExtraSelections(marks);
-    if (!marks.isEmpty()) {
-        QTextCursor first = marks.front().cursor;
-        first.clearSelection();
-        text.setTextCursor(first);
-        text.ensureCursorVisible();
+    if (!matches_.empty())
+        showMatch(0);
+    else
+        text.setExtraSelections({});
+}
+
+bool SearchPanel::FoundIn(const QString& text) const
+{
+    const QByteArray folded = search::foldText(platform::ansi::encode(text));
+    return query_.firstMatch(folded.constData(), folded.size()) >= 0;
+}
+
+bool SearchPanel::StepMatch(bool forward)
+{
+    if (!marked_ || matches_.empty() || marked_->isHidden())
+        return false;
+    // The window drops the marks when it shows another text.
+    if (marked_->extraSelections().size() != qsizetype(matches_.size())) {
+        matches_.clear();
+        return false;
     }
+    const int count = int(matches_.size());
+    showMatch((currentMatch_ + (forward ? 1 : count - 1)) % count);
+    return true;
+}
+
+// Every match marked, the current one in a stronger colour, and brought into view.
+void SearchPanel::showMatch(int match)
+{
+    currentMatch_ = match;
+    QTextCharFormat look;
+    look.setBackground(kMatchColor);
+    QTextCharFormat current;
+    current.setBackground(kCurrentMatchColor);
+    QList<QTextEdit::ExtraSelection> marks;
+    for (size_t i = 0; i < matches_.size(); ++i)
+        marks.append({matches_[i], int(i) == match ? current : look});
+    marked_->setExtraSelections(marks);
+    QTextCursor at = matches_[size_t(match)];
+    at.clearSelection();
+    marked_->setTextCursor(at);
+    marked_->ensureCursorVisible();
 }
 
 // ---- Events ---------------------------------------------------------------------
@@ -341,6 +514,10 @@ bool SearchPanel::eventFilter(QObject* watched, QEvent* event)
             if (lResultados->currentRow() < 0)
                 moveCurrent(1);
             const int row = lResultados->currentRow();
+            // Enter again on the topic shown goes on to its next match
+            // (Shift+Enter to the one before), as F3 does.
+            if (row >= 0 && row == shownRow_ && StepMatch(!(key->modifiers() & Qt::ShiftModifier)))
+                return true;
             platform::guarded([this, row] { OpenResult(row); });
             return true;
         }

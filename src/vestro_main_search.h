@@ -1,7 +1,8 @@
 #pragma once
 // The main window's search: "Buscar" on the right of the "Tópicos" caption
 // (or Ctrl+F) puts a search field over the topics panel and live results in
-// place of the tree; Escape gives the tree back as it was. The panel says
+// place of the tree; "Buscar" again, the close button at the field's end or
+// Escape anywhere in the window give the tree back as it was. The panel says
 // what the user opened and chose through its signals; the window shows and
 // hides the tree and opens what was chosen.
 //
@@ -15,16 +16,22 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QPointer>
+#include <QTextCursor>
 #include <QString>
 #include <QStringList>
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
+class QAction;
 class QFont;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QShortcut;
 class QThread;
 class QWidget;
 
@@ -32,6 +39,10 @@ namespace platform {
 class HtmlView;
 class LabelButton;
 }
+
+// `text` as HTML with the [start, end) spans in bold (as a snippet shows the
+// words found): "Rio e rios", {{0, 3}, {6, 10}} -> "<b>Rio</b> e <b>rios</b>".
+QString EmphasisedHtml(const QString& text, const std::vector<std::pair<int, int>>& spans);
 
 class SearchPanel : public QObject {
     Q_OBJECT
@@ -62,16 +73,27 @@ public:
     QLineEdit* eBusca = nullptr;
     QLabel* lBusca = nullptr;          // how many were found
     QListWidget* lResultados = nullptr;
+    QAction* bFechar = nullptr;        // the close button at the field's end
 
     void Open();   // "Buscar", Ctrl+F
-    void Close();  // Escape
+    void Close();  // "Buscar" again, the field's close button, Escape
     bool isOpen() const;
     // Says which result the list's row holds: topicChosen for a topic,
     // pictureChosen for a picture.
     void OpenResult(int row);
-    // Marks every match of the last query in `text` and scrolls to the first;
-    // nothing while the text is hidden.
-    void MarkMatches(platform::HtmlView& text) const;
+    // Marks every match of the last query in `text`, each to the end of its
+    // word, and scrolls to the first; nothing while the text is hidden.
+    void MarkMatches(platform::HtmlView& text);
+    // F3 / Shift+F3: the next or previous match of the text marked last,
+    // round from the last to the first; false when it has no marks (any
+    // more).
+    bool StepMatch(bool forward);
+    // Whether a word of the last query is found in `text` (a legend's, say).
+    bool FoundIn(const QString& text) const;
+    // Where the last query matches in `text`: [start, end) of each word it
+    // matches, to the end of the word.
+    std::vector<std::pair<int, int>> MatchesIn(const QString& text) const;
+    int currentMatch() const { return currentMatch_; }
 
     // Starts building the index unless it is built or being built.
     void StartIndexing();
@@ -94,7 +116,15 @@ private:
     void moveCurrent(int step);
     void indexFinished();
     void announce(const QString& text);
+    void showMatch(int match);
 
+    QShortcut* closeKey_ = nullptr;  // Escape anywhere in the window
+    // The matches marked in the text last shown from a result, and the one
+    // brought into view.
+    QPointer<platform::HtmlView> marked_;
+    std::vector<QTextCursor> matches_;
+    int currentMatch_ = -1;
+    int shownRow_ = -1;  // the result row whose topic was opened last
     std::function<Content()> content_;
     std::shared_ptr<const search::Index> index_;
     search::Query query_;

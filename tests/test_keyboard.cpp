@@ -9,6 +9,7 @@
 #include "htmlview.h"
 #include "jpeg.h"
 #include "testsupport.h"
+#include "shell.h"
 #include "widgets.h"
 
 #include <QAccessible>
@@ -16,7 +17,10 @@
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScopeGuard>
+#include <QUrl>
 #include <QScrollArea>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -317,6 +321,100 @@ TEST_F(KeyboardMain, tabGoesInReadingOrder)
     EXPECT_TRUE(form->bSair->showsFocusMark());
 }
 
+// Tab went from the text straight to "Imprimir", and a screen reader saw no
+// link in it: a keyboard user could not follow one.
+TEST_F(KeyboardMain, tabReachesEachLinkOfTheTextWithAFrameAndEnterFollowsIt)
+{
+    content.texts({u(u"[Rios]"),
+                   u(u"<p>Veja o <a href=\"GOTO://Clima\">clima</a>, a <a href=\"http://exemplo.com.br/a b\">página</a> "
+                     u"e o <a href=\"file:///etc/passwd\">arquivo</a>.</p>"),
+                   u(u"[Clima]"), u(u"<p>Texto do clima.</p>")});
+    QList<QUrl> opened;
+    platform::shell::setUrlOpener([&opened](const QUrl& url) {
+        opened << url;
+        return true;
+    });
+    const auto restoreOpener = qScopeGuard([] { platform::shell::setUrlOpener({}); });
+    platform::installAccessibility();
+    open();
+    select(QStringLiteral("Rios"), 0);
+    form->html->setFocus(Qt::TabFocusReason);
+    const QImage unfocused = form->html->grab().toImage();
+
+    // Tab walks the links in order, each framed, then leaves the text.
+    press(form.get(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), form->html);
+    EXPECT_EQ(form->html->focusedLink(), QStringLiteral("GOTO://Clima"));
+    EXPECT_NE(form->html->grab().toImage(), unfocused);
+    press(form.get(), Qt::Key_Tab);
+    EXPECT_EQ(form->html->focusedLink(), QStringLiteral("http://exemplo.com.br/a b"));
+    press(form.get(), Qt::Key_Tab);
+    EXPECT_EQ(form->html->focusedLink(), QStringLiteral("file:///etc/passwd"));
+    press(form.get(), Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), form->html);
+    // Shift+Tab comes back into the text, then back through its links.
+    press(form.get(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), form->html);
+    press(form.get(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(form->html->focusedLink(), QStringLiteral("file:///etc/passwd"));
+    press(form.get(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(form->html->focusedLink(), QStringLiteral("http://exemplo.com.br/a b"));
+
+    // Enter follows as a click would: a web address goes to the desktop
+    // as it is written; a file is refused with the program's message.
+    press(form.get(), Qt::Key_Return);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].host(), QStringLiteral("exemplo.com.br"));
+    press(form.get(), Qt::Key_Tab);
+    press(form.get(), Qt::Key_Return);
+    EXPECT_EQ(opened.size(), 1);
+    EXPECT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(form->pTitulo->text(), QStringLiteral("Rios"));
+
+    // A screen reader sees the links, named by their words, and presses one.
+    QAccessibleInterface* area = QAccessible::queryAccessibleInterface(form->html->viewport());
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(area->text(QAccessible::Name), QStringLiteral("Rios"));
+    ASSERT_EQ(area->childCount(), 3);
+    QAccessibleInterface* clima = area->child(0);
+    EXPECT_EQ(clima->role(), QAccessible::Link);
+    EXPECT_EQ(clima->text(QAccessible::Name), QStringLiteral("clima"));
+    EXPECT_EQ(area->child(1)->text(QAccessible::Name), u(u"página"));
+    EXPECT_TRUE(clima->rect().intersects(QRect(form->html->viewport()->mapToGlobal(QPoint(0, 0)),
+                                               form->html->viewport()->size())));
+    // The text keeps its own description, with its words.
+    QAccessibleInterface* text = QAccessible::queryAccessibleInterface(form->html);
+    ASSERT_NE(text->textInterface(), nullptr);
+    EXPECT_TRUE(text->textInterface()->text(0, text->textInterface()->characterCount()).contains(QStringLiteral("clima")));
+    clima->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QApplication::processEvents();
+    EXPECT_EQ(form->pTitulo->text(), QStringLiteral("Clima"));
+    EXPECT_EQ(form->TopicHistory, QStringList{QStringLiteral("Rios")});
+
+    // Enter follows a "GOTO://" link by the keyboard the same way.
+    press(form.get(), Qt::Key_Left, Qt::AltModifier);
+    ASSERT_EQ(form->pTitulo->text(), QStringLiteral("Rios"));
+    form->html->setFocus(Qt::TabFocusReason);
+    press(form.get(), Qt::Key_Tab);
+    press(form.get(), Qt::Key_Enter);
+    EXPECT_EQ(form->pTitulo->text(), QStringLiteral("Clima"));
+}
+
+TEST_F(KeyboardMain, namedButtonsSayWhatTheyDoWithTheirKeysAndTheBannerHasAName)
+{
+    open();
+    const struct {
+        QWidget* control;
+        const char* key;
+    } cases[] = {
+        {form->bImprimir, "Ctrl+P"}, {form->bExportar, "Ctrl+S"}, {form->bSair, "Ctrl+Q"},
+        {form->bBack, "Alt+Esquerda"}, {form->bCopiar, "Copiar"},
+    };
+    for (const auto& c : cases)
+        EXPECT_TRUE(c.control->toolTip().contains(QString::fromUtf8(c.key))) << c.control->toolTip().toStdString();
+    EXPECT_EQ(form->iLogo->accessibleName(), QStringLiteral("Tessaly"));
+}
+
 TEST_F(KeyboardMain, galleryArrowsMoveByThumbnailAndRowAndEnterOrSpaceOpens)
 {
     open();
@@ -519,6 +617,58 @@ TEST_F(KeyboardViewer, keysZoomSwitchLegendsGoBackCloseOutputAndScroll)
     }
 }
 
+TEST_F(KeyboardViewer, f11FillsTheScreenAndEscapeLeavesItBeforeItCloses)
+{
+    TformImg& viewer = open();
+    const QRect windowed = viewer.geometry();
+    const QRect screen = viewer.screen()->geometry();
+    const int fitted = viewer.iFigura->width();
+
+    press(&viewer, Qt::Key_F11);
+    QApplication::processEvents();
+    EXPECT_TRUE(viewer.isFullScreen());
+    EXPECT_EQ(viewer.geometry(), screen);
+    // The picture is fitted to the larger pane, the banner spans the screen.
+    EXPECT_GT(viewer.iFigura->width(), fitted);
+    EXPECT_EQ(viewer.pTopo->width(), screen.width());
+
+    press(&viewer, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_TRUE(viewer.isVisible());
+    EXPECT_FALSE(viewer.isFullScreen());
+    EXPECT_EQ(viewer.geometry(), windowed);
+    EXPECT_EQ(viewer.iFigura->width(), fitted);
+
+    // F11 again goes back too; closed in full screen, the next opening is in a window.
+    press(&viewer, Qt::Key_F11);
+    press(&viewer, Qt::Key_F11);
+    QApplication::processEvents();
+    EXPECT_FALSE(viewer.isFullScreen());
+    press(&viewer, Qt::Key_F11);
+    QApplication::processEvents();
+    viewer.bVoltar->click();
+    EXPECT_FALSE(viewer.isVisible());
+    makeActive(&viewer);
+    EXPECT_FALSE(viewer.isFullScreen());
+    press(&viewer, Qt::Key_Escape);
+    EXPECT_FALSE(viewer.isVisible());
+}
+
+TEST_F(KeyboardViewer, ctrl0AndZeroGoBackToTheFittedPicture)
+{
+    for (const Qt::KeyboardModifiers modifiers : {Qt::KeyboardModifiers(Qt::ControlModifier), Qt::KeyboardModifiers()}) {
+        TformImg& viewer = open();
+        const QRect fitted = viewer.iFigura->geometry();
+        viewer.bMaisZoomClick();
+        viewer.bMaisZoomClick();
+        viewer.scroll->horizontalScrollBar()->setValue(50);
+        ASSERT_NE(viewer.iFigura->geometry(), fitted);
+        press(&viewer, Qt::Key_0, modifiers);
+        EXPECT_EQ(viewer.iFigura->geometry(), fitted);
+        EXPECT_EQ(viewer.scroll->horizontalScrollBar()->maximum(), 0);
+    }
+}
+
 TEST_F(KeyboardViewer, tabWalksTheLinkedLegendsAndEnterFollowsOne)
 {
     TformImg& viewer = open();
@@ -563,12 +713,52 @@ TEST_F(KeyboardViewer, tabGoesDownTheLeftPanelThenToThePicture)
     press(&viewer, Qt::Key_Backspace);
     viewer.iFigura->pressLink(0);  // "Imagem Anterior" shown
     viewer.bVoltar->setFocus(Qt::OtherFocusReason);
-    const std::vector<QWidget*> expected{viewer.iFigura,    viewer.bImprimir, viewer.bCopiar,    viewer.bExportar, viewer.bMaisZoom,
-                                         viewer.bMenosZoom, viewer.cbLegendas, viewer.bLegendas, viewer.bAnterior,
+    // "Exibir Legendas" is one stop, its check box (it was two: the box and its label).
+    const std::vector<QWidget*> expected{viewer.iFigura,    viewer.bImprimir,  viewer.bCopiar,   viewer.bExportar,
+                                         viewer.bMaisZoom,  viewer.bMenosZoom, viewer.cbLegendas, viewer.bAnterior,
                                          viewer.bVoltar,    viewer.iFigura};
     for (QWidget* next : expected) {
         press(&viewer, Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), next) << QApplication::focusWidget()->metaObject()->className();
+    }
+}
+
+TEST_F(KeyboardViewer, namedButtonsSayWhatTheyDoWithTheirKeysAndTheBannerHasAName)
+{
+    TformImg& viewer = open();
+    const struct {
+        QWidget* control;
+        const char* key;
+    } viewerCases[] = {
+        {viewer.bImprimir, "Ctrl+P"}, {viewer.bCopiar, "Ctrl+C"},   {viewer.bExportar, "Ctrl+S"},
+        {viewer.bMaisZoom, "+"},      {viewer.bMaisZoom, "roda"},   {viewer.bMenosZoom, "-"},
+        {viewer.bMenosZoom, "roda"},  {viewer.bLegendas, "(L)"},    {viewer.cbLegendas, "(L)"},
+        {viewer.bAnterior, "Alt+Esquerda"}, {viewer.bVoltar, "Esc"},
+    };
+    for (const auto& c : viewerCases)
+        EXPECT_TRUE(c.control->toolTip().contains(QString::fromUtf8(c.key))) << c.control->toolTip().toStdString();
+    EXPECT_EQ(viewer.iTopo->accessibleName(), QStringLiteral("Tessaly"));
+
+}
+
+// Maximised, the banner stopped at the 632 pixels of its artwork.
+TEST_F(KeyboardViewer, theBannerRunsAcrossAWindowWiderThanItsArtwork)
+{
+    TformImg& viewer = open();
+    const QImage artwork = viewer.iTopo->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
+    const int artworkWidth = artwork.width();
+    ASSERT_GT(artworkWidth, 0);
+    viewer.resize(1400, 700);
+    QApplication::processEvents();
+    const QImage wide = viewer.pTopo->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(wide.width(), 1400);
+    // The artwork as it is, then its last column on to the right edge.
+    EXPECT_EQ(viewer.iTopo->pixmap().toImage().size(), artwork.size());
+    for (int y = 0; y < 41; y += 5) {
+        EXPECT_EQ(wide.pixel(100, y), artwork.pixel(100, y)) << y;
+        EXPECT_EQ(wide.pixel(artworkWidth - 1, y), artwork.pixel(artworkWidth - 1, y)) << y;
+        EXPECT_EQ(wide.pixel(900, y), artwork.pixel(artworkWidth - 1, y)) << y;
+        EXPECT_EQ(wide.pixel(1399, y), artwork.pixel(artworkWidth - 1, y)) << y;
     }
 }
 

@@ -22,12 +22,14 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QShortcut>
+#include <QToolButton>
 #include <QTextBlock>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QThread>
+#include <QTimer>
 #include <atomic>
 #include <functional>
 #include <gtest/gtest.h>
@@ -698,6 +700,54 @@ TEST_F(SearchPanelTest, atRestOnlyTheBuscarLabelIsAddedToTheCaption)
     EXPECT_TRUE(form->Topicos->isVisible());
 }
 
+// A mouse user had no way back to the tree: "Buscar" only opened, the
+// field had only its clear button, and Escape worked only in the field and
+// the list.
+TEST_F(SearchPanelTest, buscarAgainTheCloseButtonOrEscapeAnywhereGiveTheTreeBack)
+{
+    open();
+    form->activateWindow();
+    QApplication::setActiveWindow(form.get());
+    SearchPanel& search = *form->Search;
+    const auto reopen = [&] {
+        testsupport::click(search.bBuscar);
+        ASSERT_TRUE(search.isOpen());
+        search.eBusca->setText(QStringLiteral("rio"));
+    };
+
+    reopen();
+    testsupport::click(search.bBuscar);
+    EXPECT_FALSE(search.isOpen());
+    EXPECT_TRUE(form->Topicos->isVisible());
+
+    reopen();
+    QToolButton* closeButton = nullptr;
+    for (QToolButton* button : search.eBusca->findChildren<QToolButton*>())
+        if (button->defaultAction() == search.bFechar)
+            closeButton = button;
+    ASSERT_NE(closeButton, nullptr);
+    EXPECT_TRUE(closeButton->isVisible());
+    EXPECT_FALSE(search.bFechar->toolTip().isEmpty());
+    testsupport::click(closeButton);
+    EXPECT_FALSE(search.isOpen());
+    EXPECT_TRUE(form->Topicos->isVisible());
+
+    // Escape with the focus in the topic's text, away from the panel.
+    reopen();
+    form->html->setFocus();
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(form->html, &escape);
+    EXPECT_FALSE(search.isOpen());
+    EXPECT_TRUE(form->Topicos->isVisible());
+    // Closed, Escape is left to whoever has the focus.
+    const auto escapes = form->findChildren<QShortcut*>();
+    for (QShortcut* shortcut : escapes) {
+        if (shortcut->key() == QKeySequence(Qt::Key_Escape)) {
+            EXPECT_FALSE(shortcut->isEnabled());
+        }
+    }
+}
+
 TEST_F(SearchPanelTest, typingShowsLiveResultsAndEscapeGivesTheTreeBackAsItWas)
 {
     open();
@@ -755,10 +805,70 @@ TEST_F(SearchPanelTest, keysMoveThroughTheResultsAndEnterOpensATopicWithItsMatch
     QStringList marked;
     for (const QTextEdit::ExtraSelection& mark : form->html->extraSelections())
         marked << mark.cursor.selectedText();
-    EXPECT_EQ(marked, (QStringList{QStringLiteral("NASC"), QStringLiteral("nasc")}));
+    // Whole words are marked, not only the part typed.
+    EXPECT_EQ(marked, (QStringList{QStringLiteral("NASCENTE"), QStringLiteral("nascente")}));
     // The results stay for the next choice; another topic drops the marks.
     EXPECT_TRUE(form->Search->isOpen());
     form->Topicos->setCurrentItem(form->Topicos->topLevelItem(3));
+    EXPECT_TRUE(form->html->extraSelections().isEmpty());
+}
+
+// Only the typed part of a word was marked ("Água" inside "Águas"), and no
+// key led from one match to the next.
+TEST_F(SearchPanelTest, f3AndEnterAgainStepThroughTheWholeWordsMarked)
+{
+    content.texts({u(u"[Rios]"), u(u"<p>As Águas do rio.</p><p>Mais água aqui.</p><p>E águas, enfim.</p>"),
+                   u(u"[Água]"), u(u"<p>Nada.</p>"), u(u"[Clima]"), u(u"<p>Chuva.</p>")});
+    open();
+    form->activateWindow();
+    QApplication::setActiveWindow(form.get());
+    type(u(u"agua"));
+    ASSERT_TRUE(rows().contains(QStringLiteral("Rios")));
+    QLineEdit* field = form->Search->eBusca;
+    form->Search->lResultados->setCurrentRow(int(rows().indexOf(QStringLiteral("Rios"))));
+    key(field, Qt::Key_Return);
+    ASSERT_EQ(form->pTitulo->text(), QStringLiteral("Rios"));
+    const auto marked = [this] {
+        QStringList words;
+        for (const QTextEdit::ExtraSelection& mark : form->html->extraSelections())
+            words << mark.cursor.selectedText();
+        return words;
+    };
+    EXPECT_EQ(marked(), (QStringList{u(u"Águas"), u(u"água"), u(u"águas")}));
+    const auto current = [this] {
+        // The current match is the one the text's cursor stands at.
+        return form->html->textCursor().position();
+    };
+    const int first = current();
+    EXPECT_EQ(form->Search->currentMatch(), 0);
+
+    // Enter again on the result shown goes to the next match, Shift+Enter back.
+    key(field, Qt::Key_Return);
+    EXPECT_EQ(form->Search->currentMatch(), 1);
+    EXPECT_GT(current(), first);
+    QKeyEvent back(QEvent::KeyPress, Qt::Key_Return, Qt::ShiftModifier);
+    QApplication::sendEvent(field, &back);
+    EXPECT_EQ(form->Search->currentMatch(), 0);
+    EXPECT_EQ(current(), first);
+
+    // F3 and Shift+F3 from anywhere in the window, round the ends.
+    form->html->setFocus();
+    const auto press = [this](int key, Qt::KeyboardModifiers modifiers) {
+        QKeyEvent event(QEvent::KeyPress, key, modifiers);
+        QApplication::sendEvent(form->html, &event);
+    };
+    press(Qt::Key_F3, Qt::ShiftModifier);
+    EXPECT_EQ(form->Search->currentMatch(), 2);
+    press(Qt::Key_F3, Qt::NoModifier);
+    EXPECT_EQ(form->Search->currentMatch(), 0);
+    press(Qt::Key_F3, Qt::NoModifier);
+    EXPECT_EQ(form->Search->currentMatch(), 1);
+    EXPECT_EQ(form->html->extraSelections().size(), 3);
+
+    // Another topic drops the marks, and F3 finds none to go to.
+    form->Topicos->setCurrentItem(form->Topicos->topLevelItem(3));
+    EXPECT_TRUE(form->html->extraSelections().isEmpty());
+    EXPECT_FALSE(form->Search->StepMatch(true));
     EXPECT_TRUE(form->html->extraSelections().isEmpty());
 }
 
@@ -784,6 +894,79 @@ TEST_F(SearchPanelTest, aPictureResultOpensTheRealViewerModally)
     const auto showing = testsupport::showInRealViewer(*form, [&] { form->Search->OpenResult(3); });
     EXPECT_EQ(showing.imageName, QStringLiteral("mapa1"));
     EXPECT_TRUE(showing.modal);
+}
+
+TEST(SearchSnippet, matchedWordsAreEmphasisedAndTheRestEscaped)
+{
+    const struct {
+        const char16_t* text;
+        std::vector<std::pair<int, int>> spans;
+        const char16_t* html;
+    } cases[] = {
+        {u"Rio e rios", {{0, 3}, {6, 10}}, u"<b>Rio</b> e <b>rios</b>"},
+        {u"a < b & \"c\"", {{0, 1}}, u"<b>a</b> &lt; b &amp; &quot;c&quot;"},
+        {u"Águas", {}, u"Águas"},
+        // Spans out of order or past the text are left out, never cut the text.
+        {u"um dois", {{3, 7}, {0, 2}, {5, 40}}, u"um <b>dois</b>"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(EmphasisedHtml(QString::fromUtf16(c.text), c.spans), QString::fromUtf16(c.html))
+            << QString::fromUtf16(c.text).toStdString();
+}
+
+TEST_F(SearchPanelTest, snippetsShowTheWordsFoundInBold)
+{
+    open();
+    type(u(u"cachoeira nor"));
+    ASSERT_EQ(rows(), (QStringList{QStringLiteral("Imagens"), QStringLiteral("Rio Dois")}));
+    const QString snippet = form->Search->lResultados->item(1)->text().section(QLatin1Char('\n'), 1);
+    ASSERT_EQ(snippet, QStringLiteral("Cachoeira do Norte"));
+    EXPECT_EQ(EmphasisedHtml(snippet, form->Search->MatchesIn(snippet)),
+              QStringLiteral("<b>Cachoeira</b> do <b>Norte</b>"));
+    // The row is drawn by the list's own delegate, tall enough for title and snippet.
+    QAbstractItemView* list = form->Search->lResultados;
+    const QModelIndex row = list->model()->index(1, 0);
+    EXPECT_GE(list->visualRect(row).height(), 2 * QFontMetrics(list->font()).height());
+    // The row's text stays plain for screen readers.
+    EXPECT_FALSE(form->Search->lResultados->item(1)->text().contains(QLatin1Char('<')));
+}
+
+// A picture found by a legend opened with nothing showing which legend it was.
+TEST_F(SearchPanelTest, aPictureFoundByALegendOpensWithThatLegendMarkedUntilTheNextClick)
+{
+    content.write(QStringLiteral("img/rio2.txt"),
+                  {u(u"BaseRes=120,90"), u(u"Titulo=Rio Dois"), QStringLiteral("{"), u(u"Text=Ponte"),
+                   u(u"TextCenter=30,20"), QStringLiteral("}"), QStringLiteral("{"), u(u"Text=Cachoeira|do Norte"),
+                   u(u"TextCenter=80,60"), QStringLiteral("}")});
+    open();
+    type(u(u"cachoeira"));
+    ASSERT_EQ(rows(), (QStringList{QStringLiteral("Imagens"), QStringLiteral("Rio Dois")}));
+    form->OpenViewer = nullptr;
+    TformImg viewer;
+    formImg = &viewer;
+    std::vector<int> markedOnOpening;
+    std::vector<int> markedAfterClick{-1};
+    bool framed = false;
+    QTimer::singleShot(0, &viewer, [&] {
+        markedOnOpening = viewer.iFigura->markedLegends();
+        const QImage shown = viewer.iFigura->grab().toImage();
+        const QRect box = viewer.iFigura->legendBox(1).adjusted(-4, -4, 4, 4);
+        framed = shown.pixelColor(box.center().x(), box.top()) == QColor(0xFF, 0x9A, 0x3C);
+        testsupport::click(viewer.iFigura, QPoint(2, 2));
+        markedAfterClick = viewer.iFigura->markedLegends();
+        viewer.reject();
+    });
+    form->Search->OpenResult(1);
+    EXPECT_EQ(markedOnOpening, std::vector<int>{1});
+    EXPECT_TRUE(framed);
+    EXPECT_TRUE(markedAfterClick.empty());
+
+    // Opened otherwise afterwards, the picture shows no marks.
+    EXPECT_FALSE(viewer.LegendFound);
+    viewer.ImageName = QStringLiteral("rio2");
+    viewer.FormShow();
+    EXPECT_TRUE(viewer.iFigura->markedLegends().empty());
+    formImg = nullptr;
 }
 
 // Searching before the window was ever painted builds the index then, and the

@@ -7,9 +7,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <utility>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -81,6 +85,34 @@ TEST(CommandLineTest, recognisesHelpVersionAndOneFolder)
         EXPECT_EQ(commandLine.helpAsked(), c.help);
         EXPECT_EQ(commandLine.versionAsked(), c.version);
         EXPECT_EQ(commandLine.folder(), QString::fromUtf8(c.folder));
+    }
+}
+
+TEST(CommandLineTest, qtsOwnOptionsAreSetAsideBeforeTheCommandLineIsJudged)
+{
+    const struct {
+        std::vector<const char*> arguments;
+        std::vector<const char*> kept;
+    } cases[] = {
+        {{"vestro", "-platform", "xcb", "pasta"}, {"vestro", "pasta"}},
+        {{"vestro", "--platform", "offscreen"}, {"vestro"}},
+        {{"vestro", "-style=fusion", "--reverse", "-display", ":3"}, {"vestro"}},
+        {{"vestro", "-stylesheet", "a.qss", "-name", "x", "-qwindowgeometry", "10x10"}, {"vestro"}},
+        {{"vestro", "--bogus"}, {"vestro", "--bogus"}},
+        {{"vestro", "-graphicssystem", "raster"}, {"vestro", "-graphicssystem", "raster"}},
+        {{"vestro", "pasta", "-platform"}, {"vestro", "pasta"}},
+        // The program's name is never an option, whatever it is called.
+        {{"-platform", "pasta"}, {"-platform", "pasta"}},
+    };
+    const auto list = [](const std::vector<const char*>& words) {
+        QStringList strings;
+        for (const char* word : words)
+            strings << QString::fromUtf8(word);
+        return strings;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(list(c.arguments).join(QLatin1Char(' ')).toStdString());
+        EXPECT_EQ(WithoutQtOptions(list(c.arguments)), list(c.kept));
     }
 }
 
@@ -240,6 +272,90 @@ TEST_F(SaveStartFolder, aReadOnlyFolderGivesTheUsersOwn)
     EXPECT_EQ(platform::writableStartFolder(QString(), platform::UserFolder::Documents), documents);
     QDir::setCurrent(before);
     QFile::setPermissions(other.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+// The real program started where the display cannot be reached.
+struct StartResult {
+    bool normalExit;
+    int code;
+    QString errors;
+};
+
+using Environment = std::vector<std::pair<const char*, QString>>;
+
+StartResult startProgram(const QStringList& arguments, const Environment& environment)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XAUTHORITY"})
+        env.remove(QString::fromLatin1(name));
+    for (const auto& [name, value] : environment)
+        env.insert(QString::fromLatin1(name), value);
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(VESTRO_PATH), arguments);
+    EXPECT_TRUE(process.waitForFinished(60000));
+    return {process.exitStatus() == QProcess::NormalExit, process.exitCode(),
+            QString::fromLocal8Bit(process.readAllStandardError())};
+}
+
+// A display number with no X server behind it on this machine.
+QString deadDisplay()
+{
+    for (int number = 449;; ++number)
+        if (!QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)))
+            return QStringLiteral(":%1").arg(number);
+}
+
+// Regression: with DISPLAY naming a server that is not there (or a dead
+// Wayland socket) Qt printed an English platform-plugin message and aborted
+// (exit 134).
+TEST(StartWithoutDisplay, aDisplayThatDoesNotAnswerEndsWithOurMessageAndStatus2)
+{
+    QTemporaryDir runtime;
+    const QString display = deadDisplay();
+    const QString runtimeDir = runtime.path();
+    const struct {
+        const char* what;
+        Environment environment;
+        const char* named;
+    } cases[] = {
+        {"X display without a server", {{"DISPLAY", display}}, ""},
+        {"Wayland socket that is gone",
+         {{"WAYLAND_DISPLAY", u(u"tessaly-sem-servidor")}, {"XDG_RUNTIME_DIR", runtimeDir}},
+         "tessaly-sem-servidor"},
+        {"Wayland chosen, socket gone",
+         {{"QT_QPA_PLATFORM", u(u"wayland")}, {"WAYLAND_DISPLAY", u(u"tessaly-sem-servidor")},
+          {"XDG_RUNTIME_DIR", runtimeDir}},
+         "wayland"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const StartResult result = startProgram({}, c.environment);
+        EXPECT_TRUE(result.normalExit) << result.errors.toStdString();
+        EXPECT_EQ(result.code, 2) << result.errors.toStdString();
+        EXPECT_TRUE(result.errors.contains(QString::fromUtf16(u"Não foi possível abrir a janela")))
+            << result.errors.toStdString();
+        const QString named = *c.named ? QString::fromUtf8(c.named) : display;
+        EXPECT_TRUE(result.errors.contains(named)) << result.errors.toStdString();
+        EXPECT_FALSE(result.errors.contains(QStringLiteral("Reinstalling"))) << result.errors.toStdString();
+    }
+}
+
+TEST(StartWithoutDisplay, aWrongCommandLineIsReportedBeforeTheDisplay)
+{
+    const Environment environments[] = {{}, {{"DISPLAY", deadDisplay()}}};
+    for (const auto& environment : environments) {
+        SCOPED_TRACE(environment.empty() ? "no display" : "dead display");
+        const StartResult result = startProgram({QStringLiteral("--bogus")}, environment);
+        EXPECT_TRUE(result.normalExit);
+        EXPECT_EQ(result.code, 2);
+        EXPECT_TRUE(result.errors.contains(QStringLiteral("bogus"))) << result.errors.toStdString();
+        EXPECT_FALSE(result.errors.contains(QStringLiteral("tela"))) << result.errors.toStdString();
+    }
+    // Qt's own options are still Qt's: no error for them before the display.
+    const StartResult qtOption = startProgram({QStringLiteral("-reverse")}, {});
+    EXPECT_EQ(qtOption.code, 2);
+    EXPECT_TRUE(qtOption.errors.contains(QStringLiteral("DISPLAY"))) << qtOption.errors.toStdString();
 }
 
 }  // namespace

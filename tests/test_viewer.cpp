@@ -16,6 +16,8 @@
 #include <QThread>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QMouseEvent>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -227,6 +229,148 @@ TEST_F(ViewerTest, doubleClick_zoomsTwice)
     doubleClick(viewer.bMenosZoom);
     // 995 -> 746 -> 560: both steps still too large for the pane.
     EXPECT_EQ(figure().size(), QSize(560, 280));
+}
+
+// A turn of the wheel over the pane, in its viewport's coordinates. The
+// platform delivers it where the pointer is and it comes up to the viewport
+// (a wheel event sent by a program goes nowhere else, so it is sent there;
+// tests/e2e/gestures.sh turns the real wheel). 120 is one notch.
+void turnWheel(TformImg& viewer, QPoint onPane, int angle, Qt::KeyboardModifiers modifiers = Qt::ControlModifier)
+{
+    QWidget* viewport = viewer.scroll->viewport();
+    QWheelEvent wheel(QPointF(onPane), viewport->mapToGlobal(QPointF(onPane)), QPoint(), QPoint(0, angle), Qt::NoButton,
+                      modifiers, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &wheel);
+}
+
+// Where the pane shows a point of the picture given as fractions of its size.
+QPointF onPane(const TformImg& viewer, QPointF fraction)
+{
+    const QPoint topLeft = viewer.iFigura->mapTo(viewer.scroll->viewport(), QPoint(0, 0));
+    return QPointF(topLeft) + QPointF(fraction.x() * viewer.iFigura->width(), fraction.y() * viewer.iFigura->height());
+}
+
+// The point of the picture under `pointer` (as fractions of its size) is
+// still under it, in each direction where the picture outgrows the pane (in
+// the other it stays whole on screen).
+void expectUnderPointer(const TformImg& viewer, QPoint pointer, QPointF fraction)
+{
+    const QPointF now = onPane(viewer, fraction);
+    const QSize pane = viewer.scroll->viewport()->size();
+    if (viewer.iFigura->width() > pane.width()) {
+        EXPECT_NEAR(now.x(), pointer.x(), 1.0) << viewer.iFigura->width();
+    }
+    if (viewer.iFigura->height() > pane.height()) {
+        EXPECT_NEAR(now.y(), pointer.y(), 1.0) << viewer.iFigura->height();
+    }
+}
+
+QPointF fractionUnder(const TformImg& viewer, QPoint pointer)
+{
+    const QPoint at = viewer.iFigura->mapFrom(viewer.scroll->viewport(), pointer);
+    return QPointF(double(at.x()) / viewer.iFigura->width(), double(at.y()) / viewer.iFigura->height());
+}
+
+TEST_F(ViewerTest, ctrlWheel_takesOneZoomStepPerNotchKeepingThePointUnderThePointer)
+{
+    TformImg& viewer = open(QStringLiteral("wide"));
+    const QPoint pointer(300, 150);  // over the fitted picture at (0, 63)
+    const auto step = [&](int angle, QSize expected) {
+        const QPointF fraction = fractionUnder(viewer, pointer);
+        turnWheel(viewer, pointer, angle);
+        EXPECT_EQ(figure().size(), expected) << angle;
+        expectUnderPointer(viewer, pointer, fraction);
+    };
+    step(120, QSize(576, 288));
+    // Two half notches make one step, as a fine wheel or a touchpad turns.
+    step(60, QSize(576, 288));
+    step(60, QSize(691, 346));
+    // The legends are drawn and hit-tested at the new size.
+    EXPECT_TRUE(TformImg::PointInBox(QPoint(173, 86), HitBoxes[0]));  // (250, 125) * 0.691
+    // Two notches in one turn are two steps; they stop where "+ Zoom" stops.
+    step(240, QSize(995, 498));
+    step(120, QSize(1194, 597));
+    step(120, QSize(1194, 597));
+
+    // Back out: the point stays while the picture needs scrolling; the step
+    // that makes it fit fits and centres it, as "- Zoom" does.
+    step(-120, QSize(896, 448));
+    step(-120, QSize(672, 336));
+    step(-120, QSize(504, 252));
+    turnWheel(viewer, pointer, -120);
+    EXPECT_EQ(figure(), QRect(0, 63, 480, 240));
+    EXPECT_EQ(viewer.scroll->horizontalScrollBar()->maximum(), 0);
+    turnWheel(viewer, pointer, -120);
+    EXPECT_EQ(figure(), QRect(0, 63, 480, 240));
+
+    // Over the white around the fitted picture the wheel zooms too.
+    turnWheel(viewer, QPoint(240, 20), 120);
+    EXPECT_EQ(figure().size(), QSize(576, 288));
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(ViewerTest, wheelWithoutCtrl_scrollsAndLeavesTheZoomAlone)
+{
+    TformImg& viewer = open(QStringLiteral("wide"));
+    click(viewer.bMaisZoom);
+    click(viewer.bMaisZoom);
+    click(viewer.bMaisZoom);
+    const QSize zoomed = figure().size();
+    turnWheel(viewer, QPoint(200, 200), -120, Qt::NoModifier);
+    EXPECT_EQ(figure().size(), zoomed);
+    EXPECT_GT(viewer.scroll->verticalScrollBar()->value(), 0);
+}
+
+// A mouse event with the screen position the platform gives it.
+void sendMouseAt(QWidget* target, QEvent::Type type, QPoint global, Qt::MouseButtons buttons)
+{
+    const QPointF local = target->mapFromGlobal(QPointF(global));
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, local, target->window()->mapFromGlobal(QPointF(global)), QPointF(global), button, buttons,
+                      Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+}
+
+TEST_F(ViewerTest, leftDrag_pansTheZoomedPictureWithThePointer)
+{
+    TformImg& viewer = open(QStringLiteral("wide"));
+    for (int i = 0; i < 3; ++i)
+        click(viewer.bMaisZoom);
+    QScrollBar* across = viewer.scroll->horizontalScrollBar();
+    QScrollBar* down = viewer.scroll->verticalScrollBar();
+    across->setValue(200);
+    down->setValue(20);
+
+    // From a bare part of the picture: it follows the pointer, the pane
+    // scrolling the other way; the picture point under the pointer stays.
+    const QPoint start = viewer.iFigura->mapToGlobal(QPoint(420, 300));
+    sendMouseAt(viewer.iFigura, QEvent::MouseButtonPress, start, Qt::LeftButton);
+    EXPECT_EQ(viewer.iFigura->cursor().shape(), Qt::ClosedHandCursor);
+    sendMouseAt(viewer.iFigura, QEvent::MouseMove, start + QPoint(30, 10), Qt::LeftButton);
+    sendMouseAt(viewer.iFigura, QEvent::MouseMove, start + QPoint(90, 15), Qt::LeftButton);
+    EXPECT_EQ(across->value(), 110);
+    EXPECT_EQ(down->value(), 5);
+    EXPECT_EQ(viewer.iFigura->mapFromGlobal(start + QPoint(90, 15)), QPoint(420, 300));
+    // Past the edge the pane stops.
+    sendMouseAt(viewer.iFigura, QEvent::MouseMove, start + QPoint(90, 200), Qt::LeftButton);
+    EXPECT_EQ(down->value(), 0);
+    sendMouseAt(viewer.iFigura, QEvent::MouseButtonRelease, start + QPoint(90, 200), Qt::NoButton);
+    EXPECT_EQ(viewer.iFigura->cursor().shape(), Qt::ArrowCursor);
+    // Moving without the button pans nothing.
+    sendMouseAt(viewer.iFigura, QEvent::MouseMove, start, Qt::NoButton);
+    EXPECT_EQ(across->value(), 110);
+    EXPECT_EQ(viewer.ImageName, QStringLiteral("wide"));
+
+    // A press on a linked legend follows it, as it always did, and drags nothing.
+    across->setValue(0);
+    down->setValue(0);
+    const QPoint linked = viewer.iFigura->mapToGlobal(centreOf(HitBoxes[0]));
+    sendMouseAt(viewer.iFigura, QEvent::MouseButtonPress, linked, Qt::LeftButton);
+    EXPECT_EQ(viewer.ImageName, QStringLiteral("tall"));
+    EXPECT_FALSE(viewer.iFigura->panning());
+    sendMouseAt(viewer.iFigura, QEvent::MouseMove, linked + QPoint(40, 40), Qt::LeftButton);
+    EXPECT_EQ(viewer.ImageName, QStringLiteral("tall"));
+    EXPECT_TRUE(dialogs.messages.empty());
 }
 
 // The picture is decoded reduced for the fitted view and again at other

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <vector>
 
 namespace {
@@ -120,6 +122,45 @@ TEST(FitsInPane, edgesCount)
     EXPECT_FALSE(FitsInPane(QSize(481, 367), kPane));
     EXPECT_FALSE(FitsInPane(QSize(480, 368), kPane));
     EXPECT_TRUE(FitsInPane(QSize(0, 0), kPane));
+}
+
+TEST(PlaceZoomAtPoint, thePointUnderThePointerStaysWhereThePictureAllows)
+{
+    const struct {
+        QPoint pointer;
+        QRect before;  // the picture on the pane before the step
+        QSize after;
+        ZoomPlacement placed;
+    } cases[] = {
+        // The centre of a fitted picture: scrolled across, moved up within the pane.
+        {{240, 183}, {0, 63, 480, 240}, {576, 288}, {{0, 39}, {48, 0}}},
+        {{0, 0}, {-48, 39, 576, 288}, {691, 346}, {{0, 47}, {58, 0}}},
+        // At the picture's own top-left corner nothing scrolls.
+        {{0, 63}, {0, 63, 480, 240}, {576, 288}, {{0, 63}, {0, 0}}},
+        // At its right edge the pane scrolls by all that was added.
+        {{479, 100}, {0, 63, 480, 240}, {576, 288}, {{0, 56}, {96, 0}}},
+        // At the far corner the pane scrolls as far as it can.
+        {{479, 366}, {-714, -230, 1194, 597}, {1433, 717}, {{0, 0}, {953, 350}}},
+        // Past that the pane stops at the picture's far edge.
+        {{0, 0}, {-953, -350, 1433, 717}, {1075, 538}, {{0, 0}, {595, 171}}},
+        // Zooming out, the point stays while the picture still needs scrolling.
+        {{240, 183}, {-357, -115, 1194, 597}, {896, 448}, {{0, 0}, {208, 41}}},
+        // A picture shown at no size moves nowhere.
+        {{10, 10}, {0, 0, 0, 0}, {0, 0}, {{0, 0}, {0, 0}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.pointer.x() << "," << c.pointer.y() << " " << c.before.width() << "->"
+                                        << c.after.width());
+        const ZoomPlacement placed = PlaceZoomAtPoint(c.pointer, c.before.topLeft(), c.before.size(), c.after, kPane);
+        EXPECT_EQ(placed.position, c.placed.position);
+        EXPECT_EQ(placed.scroll, c.placed.scroll);
+        // Wherever the pane did not have to stop, the point is where it was.
+        const QPoint shown = placed.position - placed.scroll;
+        const double fx = double(c.pointer.x() - c.before.x()) / std::max(c.before.width(), 1);
+        if (c.after.width() > kPane.width() && placed.scroll.x() > 0 && placed.scroll.x() < c.after.width() - kPane.width()) {
+            EXPECT_NEAR(shown.x() + fx * c.after.width(), c.pointer.x(), 1.0);
+        }
+    }
 }
 
 }  // namespace
