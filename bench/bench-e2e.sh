@@ -3,7 +3,7 @@
 # first paint with the bundled content and with 10,000 and 30,000 generated
 # topics, against minimal Qt windows (empty, and showing a line of text)
 # launched the same way; click to first paint of a 1,000-picture gallery,
-# against feh's thumbnail mode (its launch included) and a bare
+# against nsxiv's and feh's thumbnail modes (their launch included) and a bare
 # read-and-decode floor; opening a 24 MP and a 108 MP
 # picture against an in-process decode at the same scale; every "+ Zoom"
 # step to its paint; peak RSS of each. Prints each figure and ratio as the
@@ -15,7 +15,7 @@
 # about half a minute on a quiet 2-core machine. Not part of the test suite.
 #
 # Needs the build's vestro and bench/e2e helpers, xvfb-run, xdotool,
-# ImageMagick's import, python3 and feh.
+# ImageMagick's import, python3 and feh (nsxiv where installed).
 #
 # Usage: bench/bench-e2e.sh [build folder] [rounds]   (default: build/ 5)
 # TESSALY_E2E_PARTS=startup,gallery,pictures (the default) picks what runs.

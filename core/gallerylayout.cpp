@@ -20,7 +20,7 @@ std::vector<ThumbnailSpot> LayoutThumbnails(const std::vector<QSize>& sizes, int
     int x = kEdge;
     int y = kEdge;
     for (const QSize& size : sizes) {
-        spots.push_back({QPoint(x, y), QPoint(x, y + size.height() + kCaptionGap)});
+        spots.push_back({QPoint(x, y), CaptionSpot(QPoint(x, y), size)});
         if (x + 2 * size.width() + kGap < paneWidth - kRightReserve) {
             x += size.width() + kGap;
         } else {
@@ -29,6 +29,11 @@ std::vector<ThumbnailSpot> LayoutThumbnails(const std::vector<QSize>& sizes, int
         }
     }
     return spots;
+}
+
+QPoint CaptionSpot(QPoint image, QSize size)
+{
+    return image + QPoint(0, size.height() + kCaptionGap);
 }
 
 int NeighbourThumbnail(const std::vector<ThumbnailSpot>& spots, int current, ThumbnailStep step)

@@ -21,6 +21,9 @@ struct ThumbnailSpot {
 
 std::vector<ThumbnailSpot> LayoutThumbnails(const std::vector<QSize>& sizes, int captionHeight, int paneWidth);
 
+// Where the caption of a thumbnail of `size` placed at `image` goes.
+QPoint CaptionSpot(QPoint image, QSize size);
+
 // Where an arrow key goes from thumbnail `current` of a gallery laid out as
 // `spots`: Previous and Next are the neighbours in reading order; RowAbove
 // and RowBelow the thumbnail of the row above or below nearest across. At an

@@ -1,6 +1,7 @@
 #pragma once
 // What screen readers see of the program's own controls. Qt describes its
-// standard widgets itself; the light gallery controls and the picture with its
+// standard widgets itself; the light controls, the gallery's thumbnails (each
+// a push button named by its title, then its caption) and the picture with its
 // legends are described here.
 
 #include <QRect>

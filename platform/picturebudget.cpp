@@ -3,6 +3,8 @@
 #include "errors.h"
 #include "widgets.h"
 
+#include <QPointer>
+
 namespace platform {
 namespace {
 
@@ -29,21 +31,18 @@ void PictureBudget::admit(QSize decodedSize) const
                             .arg(megabytes(cost), megabytes(limit_)));
 }
 
-bool PictureBudget::makeRoom(const ClickableImage* image)
+bool PictureBudget::makeRoom(QSize size, bool wanted)
 {
-    const qint64 cost = costOf(image->size());
+    const qint64 cost = costOf(size);
     if (used_ + cost <= limit_)
         return true;
-    const bool wanted = inView(image);
     // Pictures no longer shown (a gallery left) always give their room back;
     // those merely scrolled away only to a picture in view.
     for (auto it = held_.begin(); it != held_.end() && used_ + cost > limit_;) {
-        ClickableImage* held = it->first.data();
-        const bool gone = !held || !held->isVisible();
-        if (gone || (wanted && !inView(held))) {
-            if (held)
-                held->deferAgain();
-            used_ -= it->second;
+        const bool gone = !it->picture.shown();
+        if (gone || (wanted && !it->picture.inView())) {
+            it->picture.giveBack();
+            used_ -= it->cost;
             it = held_.erase(it);
         } else {
             ++it;
@@ -56,11 +55,26 @@ bool PictureBudget::makeRoom(const ClickableImage* image)
     throw JpegError(QStringLiteral("Memória insuficiente: as miniaturas à vista pedem mais de %1 MB").arg(megabytes(limit_)));
 }
 
+void PictureBudget::hold(QSize size, HeldPicture picture)
+{
+    const qint64 cost = costOf(size);
+    used_ += cost;
+    held_.push_back({std::move(picture), cost});
+}
+
+bool PictureBudget::makeRoom(const ClickableImage* image)
+{
+    return makeRoom(image->size(), inView(image));
+}
+
 void PictureBudget::hold(ClickableImage* image)
 {
-    const qint64 cost = costOf(image->size());
-    used_ += cost;
-    held_.emplace_back(image, cost);
+    const QPointer<ClickableImage> held(image);
+    hold(image->size(), {[held] { return held && held->isVisible(); }, [held] { return held && inView(held); },
+                         [held] {
+                             if (held)
+                                 held->deferAgain();
+                         }});
 }
 
 }  // namespace platform

@@ -9,15 +9,22 @@
 //   budget 128 MB, thumbnails of 120x90 (32 KB)   -> about 4,000 held at once
 //   a thumbnail claiming 11000x11000 (346 MB)     -> refused at admit()
 
-#include <QPointer>
 #include <QSize>
 #include <QtGlobal>
 #include <deque>
-#include <utility>
+#include <functional>
 
 namespace platform {
 
 class ClickableImage;
+
+// A decoded picture as the budget sees it: whether it is still shown at all,
+// whether it is in view, and how it gives its pixels back.
+struct HeldPicture {
+    std::function<bool()> shown;
+    std::function<bool()> inView;
+    std::function<void()> giveBack;
+};
 
 class PictureBudget {
 public:
@@ -27,14 +34,18 @@ public:
     // picture that alone would need more than the whole budget.
     void admit(QSize decodedSize) const;
 
-    // Before `image` decodes its pixels, at its own size. True when they
-    // fit, once pictures out of view (or no longer shown at all) have given
-    // theirs back where need be. A picture out of view makes no room at
-    // others' cost: false, and it is decoded when it comes into view. Throws
-    // a JpegError when a picture in view cannot get room because the
-    // pictures in view hold the budget.
+    // Before a picture of `size` decodes its pixels. True when they fit,
+    // once pictures out of view (or no longer shown at all) have given
+    // theirs back where need be. A picture out of view (`wanted` false)
+    // makes no room at others' cost: false, and it is decoded when it comes
+    // into view. Throws a JpegError when a picture in view cannot get room
+    // because the pictures in view hold the budget.
+    bool makeRoom(QSize size, bool wanted);
+    // A picture of `size` now holds its pixels.
+    void hold(QSize size, HeldPicture picture);
+
+    // The same for a picture control: in view when visible on screen.
     bool makeRoom(const ClickableImage* image);
-    // `image` now holds its pixels.
     void hold(ClickableImage* image);
 
     qint64 used() const { return used_; }
@@ -42,10 +53,15 @@ public:
 private:
     static qint64 costOf(QSize size) { return qint64(size.width()) * size.height() * 3; }
 
+    struct Entry {
+        HeldPicture picture;
+        qint64 cost;
+    };
+
     qint64 limit_;
     qint64 used_ = 0;
     // Oldest first: those decoded longest ago give their pixels back first.
-    std::deque<std::pair<QPointer<ClickableImage>, qint64>> held_;
+    std::deque<Entry> held_;
 };
 
 }  // namespace platform

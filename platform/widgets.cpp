@@ -1,7 +1,9 @@
 #include "widgets.h"
 
+#include "cursors.h"
 #include "jpeg.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -409,6 +411,208 @@ void ClickableCaption::paintEvent(QPaintEvent*)
     painter.setFont(font());
     painter.setPen(palette().color(QPalette::WindowText));
     painter.drawText(rect(), Qt::AlignTop | Qt::AlignHCenter | Qt::TextWordWrap, text_);
+}
+
+// ---- Thumbnail sheet -------------------------------------------------------------
+
+ThumbnailSheet::ThumbnailSheet(QWidget* parent)
+    : QWidget(parent)
+{
+    setFocusPolicy(Qt::TabFocus);
+    // The hand over the pictures and captions, the arrow between them.
+    setMouseTracking(true);
+}
+
+void ThumbnailSheet::setPicture(int item, const QImage& picture)
+{
+    Item& it = items_[size_t(item)];
+    it.picture = picture;
+    it.pending = false;
+    update(it.image);
+}
+
+void ThumbnailSheet::setCurrent(int item)
+{
+    if (item < 0 || item >= int(items_.size()) || item == current_)
+        return;
+    if (current_ >= 0 && current_ < int(items_.size()))
+        update(items_[size_t(current_)].image);
+    current_ = item;
+    update(items_[size_t(item)].image);
+    if (hasFocus() && QAccessible::isActive()) {
+        // Screen readers follow the keyboard from thumbnail to thumbnail
+        // (each item is a picture and a caption, in that order).
+        QAccessibleEvent event(this, QAccessible::Focus);
+        event.setChild(2 * item);
+        QAccessible::updateAccessibility(&event);
+    }
+    emit currentChanged(item);
+}
+
+bool ThumbnailSheet::showsFocusMark() const
+{
+    return hasKeyboardFocus(*this);
+}
+
+int ThumbnailSheet::partAt(int item, QPoint point) const
+{
+    const Item& it = items_[size_t(item)];
+    if (it.image.contains(point))
+        return 1;
+    if (!it.caption.isNull() && it.caption.contains(point))
+        return 2;
+    return 0;
+}
+
+int ThumbnailSheet::itemAt(QPoint point) const
+{
+    for (int i = 0; i < int(items_.size()); ++i) {
+        if (partAt(i, point))
+            return i;
+    }
+    return -1;
+}
+
+QRect ThumbnailSheet::visiblePart(int item) const
+{
+    if (!isVisible() || item < 0 || item >= int(items_.size()))
+        return QRect();
+    return visibleRegion().intersected(items_[size_t(item)].image).boundingRect();
+}
+
+void ThumbnailSheet::choose(int item)
+{
+    if (item >= 0 && item < int(items_.size()))
+        emit chosen(item);
+}
+
+void ThumbnailSheet::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    painter.setFont(font());
+    painter.setPen(palette().color(QPalette::WindowText));
+    for (int i = 0; i < int(items_.size()); ++i)
+        paintItem(painter, i, event->rect());
+}
+
+void ThumbnailSheet::paintItem(QPainter& painter, int index, const QRect& area)
+{
+    if (items_[size_t(index)].image.intersects(area)) {
+        if (items_[size_t(index)].pending && source_)
+            source_(index);
+        const Item& it = items_[size_t(index)];
+        const QRect part = it.image & area;
+        painter.drawImage(part, it.picture, part.translated(-it.image.topLeft()));
+        if (index == current_ && showsFocusMark()) {
+            // On a picture of any colours: a white frame with a dark dotted one on it.
+            const QRect frame = it.image.adjusted(1, 1, -1, -1);
+            painter.save();
+            painter.setPen(QPen(Qt::white, 2));
+            painter.drawRect(frame);
+            painter.restore();
+            drawFocusMark(painter, frame, Qt::black);
+        }
+    }
+    const Item& it = items_[size_t(index)];
+    if (!it.caption.isNull() && it.caption.intersects(area) && !it.title.isEmpty()) {
+        // Word-wrapped within the box, each line centred, from the top down;
+        // what does not fit the height is cut off.
+        painter.save();
+        painter.setClipRect(it.caption);
+        painter.drawText(it.caption, Qt::AlignTop | Qt::AlignHCenter | Qt::TextWordWrap, it.title);
+        painter.restore();
+    }
+}
+
+void ThumbnailSheet::keyPressEvent(QKeyEvent* event)
+{
+    const bool activates = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space;
+    if (activates && event->modifiers() == Qt::NoModifier && current_ >= 0) {
+        if (!event->isAutoRepeat())
+            choose(current_);
+        return;
+    }
+    // Arrows and the rest go to the owner.
+    event->ignore();
+}
+
+void ThumbnailSheet::focusInEvent(QFocusEvent* event)
+{
+    if (!items_.empty()) {
+        // Tab comes in at the first item, Shift+Tab at the last.
+        if (event->reason() == Qt::BacktabFocusReason)
+            setCurrent(int(items_.size()) - 1);
+        else if (event->reason() == Qt::TabFocusReason || current_ < 0 || current_ >= int(items_.size()))
+            setCurrent(0);
+        update(items_[size_t(current_)].image);
+    }
+    QWidget::focusInEvent(event);
+}
+
+void ThumbnailSheet::focusOutEvent(QFocusEvent* event)
+{
+    if (current_ >= 0 && current_ < int(items_.size()))
+        update(items_[size_t(current_)].image);
+    QWidget::focusOutEvent(event);
+}
+
+bool ThumbnailSheet::focusNextPrevChild(bool next)
+{
+    // Tab walks the items before it leaves.
+    if (hasFocus() && current_ >= 0) {
+        const int to = current_ + (next ? 1 : -1);
+        if (to >= 0 && to < int(items_.size())) {
+            setCurrent(to);
+            return true;
+        }
+    }
+    return QWidget::focusNextPrevChild(next);
+}
+
+void ThumbnailSheet::mousePressEvent(QMouseEvent* event)
+{
+    rule_.press(*event);
+    pressedItem_ = itemAt(event->position().toPoint());
+    pressedPart_ = pressedItem_ < 0 ? 0 : partAt(pressedItem_, event->position().toPoint());
+}
+
+void ThumbnailSheet::mouseReleaseEvent(QMouseEvent* event)
+{
+    const int item = pressedItem_;
+    QRect box;
+    if (item >= 0 && item < int(items_.size()))
+        box = pressedPart_ == 1 ? items_[size_t(item)].image : items_[size_t(item)].caption;
+    // Released in the box it was pressed in: a click there.
+    if (rule_.release(*event, box) && item >= 0)
+        choose(item);
+}
+
+void ThumbnailSheet::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    rule_.doubleClick(*event);
+}
+
+void ThumbnailSheet::mouseMoveEvent(QMouseEvent* event)
+{
+    showHand(itemAt(event->position().toPoint()) >= 0);
+    QWidget::mouseMoveEvent(event);
+}
+
+void ThumbnailSheet::leaveEvent(QEvent* event)
+{
+    showHand(false);
+    QWidget::leaveEvent(event);
+}
+
+void ThumbnailSheet::showHand(bool hand)
+{
+    if (hand == hand_)
+        return;
+    hand_ = hand;
+    if (hand)
+        setCursor(cursors::cursorOf(cursors::Hand));
+    else
+        unsetCursor();
 }
 
 }  // namespace platform

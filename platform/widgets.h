@@ -14,6 +14,7 @@
 #include <QPixmap>
 #include <QWidget>
 #include <functional>
+#include <vector>
 #include <initializer_list>
 
 class QKeyEvent;
@@ -92,9 +93,8 @@ void addShortcuts(QAbstractButton* button, std::initializer_list<QKeySequence> k
 // the press goes nowhere else.
 void onBackButton(QWidget* window, std::function<void()> run);
 
-// The light controls below are plain widgets that paint themselves: a
-// gallery makes and frees a couple of hundred at a time, and a label costs
-// several times as much to make and show.
+// The light controls below are plain widgets that paint themselves: a label
+// costs several times as much to make and show.
 class ClickableControl : public QWidget {
     Q_OBJECT
 public:
@@ -178,6 +178,84 @@ protected:
 
 private:
     QString text_;
+};
+
+// The pictures of a gallery with their titles underneath, laid out by the
+// owner and painted, clicked and reached by keyboard as one control: a
+// gallery of thousands of pictures costs one widget, not two for each.
+//
+// Each item is a picture's box with its caption's box under it; a click is a
+// press and release (the click rule above) inside the same box of the same
+// item. Tab walks the items in order before it leaves the control, Enter or
+// Space chooses the item the keyboard is on; the arrow keys are left to the
+// owner. An item's picture may come later: while it is pending, the item is
+// blank, and the first paint that shows it asks the owner for it.
+class ThumbnailSheet : public QWidget {
+    Q_OBJECT
+public:
+    struct Item {
+        QRect image;        // the picture's box
+        QRect caption;      // the title's box; null while the item has none
+        QString title;
+        QImage picture;     // null while pending, or when none could be had
+        bool pending = false;
+    };
+
+    explicit ThumbnailSheet(QWidget* parent = nullptr);
+
+    // The owner sets the items and their places, then calls update() for
+    // what it changed.
+    std::vector<Item>& items() { return items_; }
+    const std::vector<Item>& items() const { return items_; }
+    // Asked, while painting, for the picture of a pending item in view: the
+    // owner gives it with setPicture, or clears `pending` to leave it blank.
+    void setPictureSource(std::function<void(int item)> source) { source_ = std::move(source); }
+    void setPicture(int item, const QImage& picture);
+
+    // The item the keyboard is on (-1 for none) and whether its focus mark
+    // shows (the control holds a focus that came by keyboard).
+    int current() const { return current_; }
+    void setCurrent(int item);
+    bool showsFocusMark() const;
+    // The item whose picture or caption box holds `point`, or -1.
+    int itemAt(QPoint point) const;
+
+    // The area of `item` that is on screen, in the control's coordinates.
+    QRect visiblePart(int item) const;
+
+    // Does what a click on the item does.
+    void choose(int item);
+
+signals:
+    void chosen(int item);
+    // The keyboard went to another item.
+    void currentChanged(int item);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    // The box of `item` under `point`: 0 none, 1 its picture, 2 its caption.
+    int partAt(int item, QPoint point) const;
+    void paintItem(QPainter& painter, int index, const QRect& area);
+    void showHand(bool hand);
+
+    std::vector<Item> items_;
+    std::function<void(int)> source_;
+    int current_ = -1;
+    ClickRule rule_;
+    int pressedItem_ = -1;
+    int pressedPart_ = 0;
+    bool hand_ = false;
 };
 
 }  // namespace platform

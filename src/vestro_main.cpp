@@ -782,9 +782,9 @@ void TformVestro::FreeThumbnails()
     Gallery->clear();
 }
 
-void TformVestro::ThumbnailClick(QObject* Sender)
+void TformVestro::ThumbnailClick(int Tag)
 {
-    Gallery->choose(Sender);
+    Gallery->choose(Tag);
 }
 
 bool TformVestro::ThumbnailsPending() const

@@ -117,7 +117,8 @@ public:
     void htmlHotSpotClick(QObject* Sender, const QString& SRC, bool& Handled);
     void bBackClick();
     void bSairClick();
-    void ThumbnailClick(QObject* Sender);
+    // A click on thumbnail `Tag` (or its caption).
+    void ThumbnailClick(int Tag);
     void bImprimirClick();
     void bCopiarClick();
     void bExportarClick();

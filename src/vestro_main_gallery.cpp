@@ -2,19 +2,18 @@
 
 #include "ansi.h"
 #include "contentfiles.h"
-#include "cursors.h"
 #include "dialogs.h"
 #include "errors.h"
 #include "gallerylayout.h"
 #include "jpeg.h"
 #include "vestro_uteis.h"
-#include "widgets.h"
 
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QKeyEvent>
-#include <QScopeGuard>
 #include <QLayout>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -34,6 +33,31 @@ QFont captionFont()
     return font;
 }
 
+// Scrolls `pane` so that `box` (in its page's coordinates) is in view, with
+// the margins around it where it did not fit already.
+void bringIntoView(QScrollArea* pane, QRect box, int xMargin, int yMargin)
+{
+    const QSize view = pane->viewport()->size();
+    const QRect visible(-pane->widget()->pos(), view);
+    if (visible.contains(box))
+        return;
+    box.adjust(-xMargin, -yMargin, xMargin, yMargin);
+    QScrollBar* across = pane->horizontalScrollBar();
+    if (box.width() > visible.width())
+        across->setValue(box.center().x() - view.width() / 2);
+    else if (box.right() > visible.right())
+        across->setValue(box.right() - view.width() + 1);
+    else if (box.left() < visible.left())
+        across->setValue(box.left());
+    QScrollBar* down = pane->verticalScrollBar();
+    if (box.height() > visible.height())
+        down->setValue(box.center().y() - view.height() / 2);
+    else if (box.bottom() > visible.bottom())
+        down->setValue(box.bottom() - view.height() + 1);
+    else if (box.top() < visible.top())
+        down->setValue(box.top());
+}
+
 }  // namespace
 
 ThumbnailGallery::ThumbnailGallery(QScrollArea* pane, QWidget* hint, platform::JpegImage& decoder, QWidget* tabAfter,
@@ -46,53 +70,61 @@ ThumbnailGallery::ThumbnailGallery(QScrollArea* pane, QWidget* hint, platform::J
 {
 }
 
+platform::ThumbnailSheet* ThumbnailGallery::makeSheet()
+{
+    auto* sheet = new platform::ThumbnailSheet;
+    sheet->setPalette(pane_->viewport()->palette());
+    sheet->setAutoFillBackground(true);
+    // The captions' font.
+    sheet->setFont(captionFont());
+    // The arrow keys move between thumbnails here.
+    sheet->installEventFilter(this);
+    connect(sheet, &platform::ThumbnailSheet::chosen, this, &ThumbnailGallery::choose);
+    connect(sheet, &platform::ThumbnailSheet::currentChanged, this, &ThumbnailGallery::showThumbnail);
+    sheet->setPictureSource([this, gallery = gallery_](int index) { decodeThumbnail(index, gallery); });
+    return sheet;
+}
+
 void ThumbnailGallery::showPictures(const QStringList& pictureNames)
 {
     names_ = pictureNames;
-    // Each gallery gets a page of its own, so freeing it is one deletion
-    // rather than one per control.
-    if (!pane_->widget()) {
-        auto* page = new QWidget;
-        page->setPalette(pane_->viewport()->palette());
-        page->setAutoFillBackground(true);
-        // The captions' font, given once for all of them.
-        page->setFont(captionFont());
-        // Arrow keys a thumbnail leaves alone come up to the page.
-        page->installEventFilter(this);
-        pane_->setWidget(page);
+    // Each gallery gets a control of its own, so freeing it is one deletion.
+    if (!sheet_) {
+        sheet_ = makeSheet();
+        pane_->setWidget(sheet_);
+        // Tab reaches the thumbnails where the text would be.
+        QWidget::setTabOrder(tabAfter_, sheet_);
     }
-    thumbs_.reserve(thumbs_.size() + names_.size());
-    try {
-        addThumbnails(pane_->widget());
-    } catch (const std::exception&) {
-        // The gallery is built in order and stops at its first failure; a
-        // thumbnail made before it whose pixels were left for later would
-        // have failed first, and its error is the one to report.
-        decodeThumbnailsUpTo(thumbs_.size());
-        throw;
-    }
-    // Tab reaches the thumbnails where the text would be, in gallery order.
-    QWidget* previous = tabAfter_;
-    for (const TThumb& thumb : thumbs_) {
-        if (thumb.Image) {
-            QWidget::setTabOrder(previous, thumb.Image);
-            previous = thumb.Image;
-        }
-    }
+    std::vector<TThumb>& items = sheet_->items();
+    items.assign(size_t(names_.size()), TThumb{});
+    for (TThumb& item : items)
+        item.pending = true;
+    sources_.assign(size_t(names_.size()), Source{});
+
     // The pane was hidden while the window may have changed size, so it is
-    // shown and laid out first: the flow needs the width it will have. Nothing
-    // is painted before the thumbnails are in place.
+    // shown and laid out first: the flow needs the width it will have.
+    // Nothing is painted before the thumbnails in view are in place.
     hint_->show();
     pane_->show();
     if (QLayout* layout = pane_->parentWidget()->layout())
         layout->activate();
-    arrange();
-    try {
+    {
+        // On a failure the pane stays empty.
+        auto hide = qScopeGuard([this] { hidePane(); });
+        try {
+            readFilesInView();
+        } catch (const std::exception&) {
+            // The gallery is read in order and stops at its first failure;
+            // a thumbnail read before it whose pixels were left for later
+            // would have failed first, and its error is the one to report.
+            decodeThumbnailsUpTo(sheet_->items().size());
+            // What was made is laid out, as it was when made.
+            arrange();
+            throw;
+        }
+        arrange();
         decodeThumbnailsInView();
-    } catch (...) {
-        // As for a file that fails to open: the pane stays empty.
-        hidePane();
-        throw;
+        hide.dismiss();
     }
     if (!thumbnailTimer_) {
         thumbnailTimer_ = new QTimer(this);
@@ -109,88 +141,156 @@ void ThumbnailGallery::hidePane()
     pane_->hide();
 }
 
-void ThumbnailGallery::addThumbnails(QWidget* gallery)
+const std::vector<TThumb>& ThumbnailGallery::thumbs() const
 {
-    const auto bindClick = [this](platform::ClickableControl* control) {
-        platform::cursors::useCursor(control, platform::cursors::Hand);
-        connect(control, &platform::ClickableControl::clicked, this, &ThumbnailGallery::thumbnailClicked);
-    };
-    for (int i = 0; i < names_.size(); ++i) {
-        const QString& name = names_[i];
-        thumbs_.push_back({});
+    static const std::vector<TThumb> none;
+    return sheet_ ? sheet_->items() : none;
+}
 
-        auto* image = new platform::ClickableImage(gallery);
-        image->tag = i;
-        image->setFocusPolicy(Qt::TabFocus);
-        bindClick(image);
-        thumbs_.back().Image = image;
-        const QString thumbnailFile = ContentPath(QStringLiteral("prev/") + name + QStringLiteral(".jpg"));
-        const QByteArray bytes = platform::readWholeContentFile(thumbnailFile);
+void ThumbnailGallery::readFilesInView()
+{
+    // The pane's room before any scroll bar: at least what is in view.
+    const int viewBottom = pane_->maximumViewportSize().height();
+    std::vector<QSize> sizes;
+    for (int i = 0; i < int(sources_.size()); ++i) {
+        if (i > 0) {
+            // Where this one goes when it has the size of the one before.
+            sizes.push_back(sizes.back());
+            const std::vector<ThumbnailSpot> spots = LayoutThumbnails(sizes, kCaptionHeight, pane_->width());
+            sizes.pop_back();
+            if (spots.back().image.y() >= viewBottom)
+                return;
+        }
+        try {
+            readFiles(i);
+        } catch (...) {
+            stopAt(i);
+            throw;
+        }
+        sizes.push_back(sources_[size_t(i)].size);
+    }
+}
+
+bool ThumbnailGallery::readFiles(int index)
+{
+    Source& source = sources_[size_t(index)];
+    const QString& name = names_[index];
+    const QSize assumed = sheet_->items()[size_t(index)].image.size();
+    try {
+        source.thumbnail = platform::readWholeContentFile(ContentPath(QStringLiteral("prev/") + name + QStringLiteral(".jpg")));
         // Only the header is read here: it gives the size the layout needs,
         // and a file that is no picture at all is refused now, in gallery
         // order. The pixels come when the thumbnail is first in view, or in
         // the background after the first paint.
-        const QSize size = platform::jpegDecodedSize(bytes);
-        thumbnailPixels_.admit(size);
-        image->setDeferredImage(size, [this, image, bytes, gallery = gallery_] { decodeThumbnail(image, bytes, gallery); });
-        image->show();
-
-        auto* caption = new platform::ClickableCaption(gallery);
-        caption->tag = i;
-        bindClick(caption);
-        caption->resize(image->width(), kCaptionHeight);
-        thumbs_.back().Caption = caption;
-        const QString legendFile = ContentPath(QStringLiteral("img/") + name + QStringLiteral(".txt"));
-        caption->setText(platform::ansi::trim(LegendTitle(platform::readWholeContentFile(legendFile))));
-        image->setAccessibleName(caption->text());
-        caption->show();
+        source.size = platform::jpegDecodedSize(source.thumbnail);
+        thumbnailPixels_.admit(source.size);
+    } catch (...) {
+        source.thumbnail.clear();
+        source.sized = false;
+        throw;
     }
+    source.sized = true;
+    TThumb& item = sheet_->items()[size_t(index)];
+    // Its pixels come from what was read now.
+    item.picture = QImage();
+    item.pending = true;
+    if (source.size == assumed) {
+        // Laid out at its own size already: its caption goes under it.
+        item.caption = QRect(CaptionSpot(item.image.topLeft(), assumed), QSize(assumed.width(), kCaptionHeight));
+    }
+    const QString legendFile = ContentPath(QStringLiteral("img/") + name + QStringLiteral(".txt"));
+    item.title = platform::ansi::trim(LegendTitle(platform::readWholeContentFile(legendFile)));
+    source.read = true;
+    return source.size != assumed;
+}
+
+void ThumbnailGallery::stopAt(int index)
+{
+    sources_.resize(size_t(index) + 1);
+    sheet_->items().resize(size_t(index) + 1);
 }
 
 void ThumbnailGallery::decodeThumbnailsUpTo(size_t count)
 {
     decodingInView_ = true;
     const auto reset = qScopeGuard([this] { decodingInView_ = false; });
-    for (size_t i = 0; i < count && i < thumbs_.size(); ++i) {
-        if (thumbs_[i].Image && thumbs_[i].Image->hasDeferredImage())
-            thumbs_[i].Image->image();
+    for (size_t i = 0; i < count && i < sources_.size(); ++i) {
+        if (sources_[i].sized && sheet_->items()[i].pending)
+            decodeThumbnail(int(i), gallery_);
     }
 }
 
-void ThumbnailGallery::decodeThumbnail(platform::ClickableImage* image, const QByteArray& bytes, int gallery)
+bool ThumbnailGallery::inView(int index) const
 {
+    return sheet_ && !sheet_->visiblePart(index).isEmpty();
+}
+
+void ThumbnailGallery::decodeThumbnail(int index, int gallery)
+{
+    if (gallery != gallery_ || !sheet_ || index >= int(sources_.size()))
+        return;
+    TThumb& item = sheet_->items()[size_t(index)];
+    if (!sources_[size_t(index)].sized) {
+        // Painted before the background reading reached it: read now. A
+        // failure leaves it blank, and is reported when the reading reaches
+        // it in gallery order.
+        try {
+            if (readFiles(index))
+                QTimer::singleShot(0, this, [this, gallery] {
+                    if (gallery == gallery_)
+                        arrange();
+                });
+        } catch (const std::exception&) {
+            item.pending = false;
+            return;
+        }
+    }
+    const Source& source = sources_[size_t(index)];
     try {
         // Counted before the decode allocates: the gallery's thumbnails
         // together hold no more than their budget (see PictureBudget).
-        if (!thumbnailPixels_.makeRoom(image)) {
-            image->deferAgain();
-            return;
-        }
-        decoder_.loadFromMemory(bytes);
-        image->setImage(decoder_.bitmap());
-        thumbnailPixels_.hold(image);
+        if (!thumbnailPixels_.makeRoom(source.size, inView(index)))
+            return;  // still pending: decoded when it comes into view
+        decoder_.loadFromMemory(source.thumbnail);
+        sheet_->setPicture(index, decoder_.bitmap());
+        const QPointer<platform::ThumbnailSheet> sheet(sheet_);
+        thumbnailPixels_.hold(source.size, {[sheet] { return sheet && sheet->isVisible(); },
+                                            [sheet, index] { return sheet && !sheet->visiblePart(index).isEmpty(); },
+                                            [sheet, index] {
+                                                if (sheet && index < int(sheet->items().size())) {
+                                                    TThumb& held = sheet->items()[size_t(index)];
+                                                    held.picture = QImage();
+                                                    held.pending = true;
+                                                }
+                                            }});
     } catch (const std::exception& error) {
         // The thumbnail stays blank at its size.
+        item.pending = false;
+        item.picture = QImage();
         if (decodingInView_)
             throw;
         thumbnailFailed(error, gallery);
     }
 }
 
+QImage ThumbnailGallery::picture(int index)
+{
+    if (!sheet_ || index < 0 || index >= int(sheet_->items().size()))
+        return QImage();
+    if (sheet_->items()[size_t(index)].pending)
+        decodeThumbnail(index, gallery_);
+    return sheet_->items()[size_t(index)].picture;
+}
+
 void ThumbnailGallery::decodeThumbnailsInView()
 {
-    const QRect inView(-pane_->widget()->pos(), pane_->viewport()->size());
+    const QRect view(-sheet_->pos(), pane_->viewport()->size());
     decodingInView_ = true;
-    try {
-        for (const TThumb& thumb : thumbs_) {
-            if (thumb.Image && thumb.Image->hasDeferredImage() && thumb.Image->geometry().intersects(inView))
-                thumb.Image->image();
-        }
-    } catch (...) {
-        decodingInView_ = false;
-        throw;
+    const auto reset = qScopeGuard([this] { decodingInView_ = false; });
+    for (int i = 0; i < int(sources_.size()); ++i) {
+        if (sheet_->items()[size_t(i)].pending && sheet_->items()[size_t(i)].image.intersects(view))
+            decodeThumbnail(i, gallery_);
     }
-    decodingInView_ = false;
 }
 
 void ThumbnailGallery::decodeSomeThumbnails()
@@ -199,12 +299,24 @@ void ThumbnailGallery::decodeSomeThumbnails()
     constexpr qint64 kSliceNs = 3'000'000;
     QElapsedTimer clock;
     clock.start();
-    while (nextThumbnail_ < thumbs_.size() && !galleryFailed_ && clock.nsecsElapsed() < kSliceNs) {
-        platform::ClickableImage* image = thumbs_[nextThumbnail_++].Image;
-        if (image && image->hasDeferredImage())
-            image->image();
+    bool moved = false;
+    while (nextThumbnail_ < sources_.size() && !galleryFailed_ && clock.nsecsElapsed() < kSliceNs) {
+        const int index = int(nextThumbnail_++);
+        if (!sources_[size_t(index)].read) {
+            try {
+                moved = readFiles(index) || moved;
+            } catch (const std::exception& error) {
+                stopAt(index);
+                thumbnailFailed(error, gallery_);
+                break;
+            }
+        }
+        if (sheet_->items()[size_t(index)].pending)
+            decodeThumbnail(index, gallery_);
     }
-    if (nextThumbnail_ >= thumbs_.size() || galleryFailed_)
+    if (moved)
+        arrange();
+    if (nextThumbnail_ >= sources_.size() || galleryFailed_)
         thumbnailTimer_->stop();
 }
 
@@ -240,42 +352,39 @@ void ThumbnailGallery::finishDecoding()
 
 void ThumbnailGallery::arrange()
 {
-    if (!pane_->widget())
+    if (!sheet_)
         return;
+    // A thumbnail not read yet is taken to have the size of the one before.
     std::vector<QSize> sizes;
-    sizes.reserve(thumbs_.size());
-    for (const TThumb& thumb : thumbs_) {
-        if (thumb.Image)
-            sizes.push_back(thumb.Image->size());
+    sizes.reserve(sources_.size());
+    QSize carried;
+    for (const Source& source : sources_) {
+        carried = source.sized ? source.size : carried;
+        sizes.push_back(carried);
     }
     const std::vector<ThumbnailSpot> spots = LayoutThumbnails(sizes, kCaptionHeight, pane_->width());
-    // One repaint of the page for all the moves, not one for each control.
-    QWidget* page = pane_->widget();
-    const bool updates = page->updatesEnabled();
-    page->setUpdatesEnabled(false);
-
+    std::vector<TThumb>& items = sheet_->items();
     int right = 0;
     int bottom = 0;
-    size_t spot = 0;
-    for (const TThumb& thumb : thumbs_) {
-        if (!thumb.Image)
-            continue;
-        thumb.Image->move(spots[spot].image);
-        right = std::max(right, thumb.Image->geometry().right() + 1);
-        bottom = std::max(bottom, thumb.Image->geometry().bottom() + 1);
-        if (thumb.Caption) {
-            thumb.Caption->move(spots[spot].caption);
-            bottom = std::max(bottom, thumb.Caption->geometry().bottom() + 1);
-        }
-        ++spot;
+    for (size_t i = 0; i < items.size(); ++i) {
+        items[i].image = QRect(spots[i].image, sizes[i]);
+        const QRect caption(spots[i].caption, QSize(sizes[i].width(), kCaptionHeight));
+        items[i].caption = sources_[i].sized ? caption : QRect();
+        right = std::max(right, items[i].image.right() + 1);
+        bottom = std::max(bottom, caption.bottom() + 1);
     }
     // The gallery is as wide as the visible pane, or as its widest row where
     // a thumbnail is wider than the pane, and as high as its lowest caption.
     // The pane's width is the one it has once the scroll bars are shown
     // that the page is about to need, not the one it has now.
     const int barExtent = pane_->verticalScrollBar()->sizeHint().width();
-    page->resize(GalleryPageWidth(QSize(right, bottom), pane_->maximumViewportSize(), barExtent), bottom);
-    page->setUpdatesEnabled(updates);
+    sheet_->resize(GalleryPageWidth(QSize(right, bottom), pane_->maximumViewportSize(), barExtent), bottom);
+    sheet_->update();
+}
+
+int ThumbnailGallery::focusedThumbnail() const
+{
+    return sheet_ && sheet_->hasFocus() ? sheet_->current() : -1;
 }
 
 bool ThumbnailGallery::moveFocus(int key)
@@ -285,64 +394,60 @@ bool ThumbnailGallery::moveFocus(int key)
                                                           {Qt::Key_Up, ThumbnailStep::RowAbove},
                                                           {Qt::Key_Down, ThumbnailStep::RowBelow}};
     const auto step = std::find_if(std::begin(steps), std::end(steps), [key](const auto& s) { return s.first == key; });
-    if (step == std::end(steps))
+    const int current = focusedThumbnail();
+    if (step == std::end(steps) || current < 0)
         return false;
     std::vector<ThumbnailSpot> spots;
-    std::vector<const TThumb*> shown;
-    int current = -1;
-    for (const TThumb& thumb : thumbs_) {
-        if (!thumb.Image)
-            continue;
-        if (thumb.Image->hasFocus())
-            current = int(shown.size());
-        shown.push_back(&thumb);
-        spots.push_back({thumb.Image->pos(), thumb.Caption ? thumb.Caption->pos() : thumb.Image->pos()});
-    }
-    if (current < 0)
-        return false;
-    const TThumb& next = *shown[size_t(NeighbourThumbnail(spots, current, step->second))];
-    next.Image->setFocus(Qt::TabFocusReason);
-    // The caption first, then the thumbnail: both in view when they fit.
-    if (next.Caption)
-        pane_->ensureWidgetVisible(next.Caption, 0, 5);
-    pane_->ensureWidgetVisible(next.Image, 0, 5);
+    for (const TThumb& item : sheet_->items())
+        spots.push_back({item.image.topLeft(), item.caption.isNull() ? item.image.topLeft() : item.caption.topLeft()});
+    const int next = NeighbourThumbnail(spots, current, step->second);
+    sheet_->setCurrent(next);
+    // Moving nowhere still brings the thumbnail into view.
+    showThumbnail(next);
     return true;
+}
+
+void ThumbnailGallery::showThumbnail(int index)
+{
+    if (!sheet_ || index < 0 || index >= int(sheet_->items().size()))
+        return;
+    const TThumb& item = sheet_->items()[size_t(index)];
+    // The caption first, then the thumbnail: both in view when they fit.
+    if (!item.caption.isNull())
+        bringIntoView(pane_, item.caption, 0, 5);
+    bringIntoView(pane_, item.image, 0, 5);
 }
 
 void ThumbnailGallery::clear()
 {
-    // Whatever is still to be decoded, or to be reported, was this gallery's.
+    // Whatever is still to be read, decoded or reported was this gallery's.
     if (thumbnailTimer_)
         thumbnailTimer_->stop();
     nextThumbnail_ = 0;
     ++gallery_;
     galleryFailed_ = false;
-    thumbs_.clear();
+    sources_.clear();
     names_.clear();
     // Hidden at once, deleted when control is back in the event loop: the
-    // click that led here may have come from one of these very controls.
-    if (QWidget* page = pane_->takeWidget()) {
-        page->hide();
-        page->deleteLater();
+    // click that led here may have come from this very control.
+    if (sheet_) {
+        pane_->takeWidget();
+        sheet_->hide();
+        sheet_->deleteLater();
+        sheet_ = nullptr;
     }
 }
 
-void ThumbnailGallery::thumbnailClicked()
+void ThumbnailGallery::choose(int index)
 {
-    choose(sender());
-}
-
-void ThumbnailGallery::choose(QObject* control)
-{
-    const auto* thumbnail = qobject_cast<const platform::ClickableControl*>(control);
-    if (!thumbnail || thumbnail->tag < 0 || thumbnail->tag >= names_.size())
+    if (index < 0 || index >= names_.size())
         return;
-    emit pictureChosen(names_[thumbnail->tag]);
+    emit pictureChosen(names_[index]);
 }
 
 bool ThumbnailGallery::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == pane_->widget() && event->type() == QEvent::KeyPress) {
+    if (watched == sheet_ && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->modifiers() == Qt::NoModifier && moveFocus(key->key()))
             return true;

@@ -4,11 +4,15 @@
 // Space on a thumbnail) says which picture was chosen, and the window decides
 // what to do with it.
 //
-// The thumbnails in view are decoded before the gallery is first painted,
-// the others afterwards, a few at a time while the program is otherwise
-// idle, or at once when one is scrolled into view.
+// The gallery is one control that paints its thumbnails itself. Each
+// picture's files are read when its thumbnail is first needed: those in view
+// before the gallery is first painted, the others afterwards, in order, a few
+// at a time while the program is otherwise idle, or at once when one is
+// scrolled into view. Until a thumbnail's file is read it is laid out at the
+// size of the one before it, the size a gallery's thumbnails share.
 
 #include "picturebudget.h"
+#include "widgets.h"
 
 #include <QObject>
 #include <QString>
@@ -21,17 +25,13 @@ class QTimer;
 class QWidget;
 
 namespace platform {
-class ClickableCaption;
-class ClickableImage;
 class JpegImage;
 }  // namespace platform
 
-// One picture of the gallery: its thumbnail and the caption under it. The
-// caption is missing while the thumbnail's picture is still being loaded.
-struct TThumb {
-    platform::ClickableImage* Image = nullptr;
-    platform::ClickableCaption* Caption = nullptr;
-};
+// One picture of the gallery: its thumbnail's box, its caption's box (null
+// while its thumbnail file is still to be read, or could not be), its title
+// and its pixels.
+using TThumb = platform::ThumbnailSheet::Item;
 
 class ThumbnailGallery : public QObject {
     Q_OBJECT
@@ -49,19 +49,26 @@ public:
     void showPictures(const QStringList& pictureNames);
     // Flows the thumbnails in rows to the pane's width.
     void arrange();
-    // Frees the thumbnails; what was still to be decoded or reported of them
-    // is dropped.
+    // Frees the thumbnails; what was still to be read, decoded or reported
+    // of them is dropped.
     void clear();
-    // Says which picture `control` (a thumbnail or a caption) shows through
-    // pictureChosen; anything else is ignored.
-    void choose(QObject* control);
+    // Says through pictureChosen which picture thumbnail `index` shows; any
+    // other number is ignored.
+    void choose(int index);
 
-    const std::vector<TThumb>& thumbs() const { return thumbs_; }
+    const std::vector<TThumb>& thumbs() const;
+    // The control the thumbnails are painted on (null while there is no gallery).
+    platform::ThumbnailSheet* sheet() const { return sheet_; }
+    // The pixels of thumbnail `index`, decoded now when they were still to
+    // come; null when they cannot be had.
+    QImage picture(int index);
+    // The thumbnail the keyboard is on, or -1 when the gallery has no focus.
+    int focusedThumbnail() const;
     // Moves the keyboard focus from the focused thumbnail as an arrow key
     // asks; false for another key or when no thumbnail has the focus.
     bool moveFocus(int key);
-    // True while some thumbnails are still to be decoded in the background;
-    // finishDecoding decodes them all now.
+    // True while some thumbnails are still to be read or decoded in the
+    // background; finishDecoding does it all now.
     bool decodePending() const;
     void finishDecoding();
 
@@ -72,25 +79,42 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Makes a thumbnail and its caption for each picture of names_.
-    void addThumbnails(QWidget* gallery);
-    void thumbnailClicked();
-    // Decodes now the first `count` thumbnails still waiting for their
-    // pixels, in order; the first that fails throws.
+    // A picture's files, once read.
+    struct Source {
+        QByteArray thumbnail;
+        QSize size;          // the thumbnail's, from its header
+        bool sized = false;  // the thumbnail file was read: its caption is made
+        bool read = false;   // and so was the legend file
+    };
+
+    platform::ThumbnailSheet* makeSheet();
+    // Reads the thumbnail and legend files of picture `index`; the first
+    // that cannot be read, or is no picture, throws. True when the
+    // thumbnail's size is not the one it was laid out at.
+    bool readFiles(int index);
+    // Reads the files of the pictures up to the last that may be in view.
+    void readFilesInView();
+    // Where picture `index` was read and could not be, the gallery stops
+    // there, as a gallery built picture by picture would.
+    void stopAt(int index);
     void decodeThumbnailsUpTo(size_t count);
-    void decodeThumbnail(platform::ClickableImage* image, const QByteArray& bytes, int gallery);
+    void decodeThumbnail(int index, int gallery);
     void decodeThumbnailsInView();
     void decodeSomeThumbnails();
     void thumbnailFailed(const std::exception& error, int gallery);
     void hidePane();
+    // Brings thumbnail `index`, its caption first, into view.
+    void showThumbnail(int index);
+    bool inView(int index) const;
 
     QScrollArea* pane_;
     QWidget* hint_;
     platform::JpegImage& decoder_;
     QWidget* tabAfter_;
     QStringList names_;
-    std::vector<TThumb> thumbs_;
-    // The background decoding: a timer that runs while the event loop has
+    platform::ThumbnailSheet* sheet_ = nullptr;
+    std::vector<Source> sources_;
+    // The background work: a timer that runs while the event loop has
     // nothing else to do, where it goes on, and which gallery it works for (a
     // picture decoded late for a gallery since freed is no concern of the one
     // on display).

@@ -6,6 +6,7 @@
 #include "vestro_main.h"
 
 #include "ansi.h"
+#include "cursors.h"
 #include "display.h"
 #include "htmlview.h"
 #include "hostilejpeg.h"
@@ -15,6 +16,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -147,18 +149,20 @@ protected:
         QApplication::processEvents();
     }
 
-    // The gallery's controls, watched so that a test can see them freed.
+    // The gallery's control, watched so that a test can see it freed.
     std::vector<QPointer<QWidget>> galleryControls() const
     {
         std::vector<QPointer<QWidget>> controls;
-        for (const TThumb& thumb : form->Thumbs()) {
-            for (QWidget* control : {static_cast<QWidget*>(thumb.Image), static_cast<QWidget*>(thumb.Caption)}) {
-                if (control)
-                    controls.emplace_back(control);
-            }
-        }
+        if (form->Gallery->sheet())
+            controls.emplace_back(form->Gallery->sheet());
         return controls;
     }
+
+    platform::ThumbnailSheet* sheet() const { return form->Gallery->sheet(); }
+    // A click `at` this point of a thumbnail's or caption's box.
+    void clickIn(const QRect& box, QPoint at) { click(sheet(), box.topLeft() + at); }
+    // The part of a box of the gallery that is on screen.
+    QRect seenOf(const QRect& box) const { return sheet()->visibleRegion().intersected(box).boundingRect(); }
 
     static int stillAlive(const std::vector<QPointer<QWidget>>& controls)
     {
@@ -187,13 +191,14 @@ TEST_F(Gallery, thumbnailsFlowThreeToARowWithTheirTitlesUnderneath)
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
         const TThumb& thumb = form->Thumbs()[i];
-        ASSERT_TRUE(thumb.Image && thumb.Caption);
-        EXPECT_EQ(thumb.Image->geometry(), QRect(expected[i], QSize(120, 90)));
-        EXPECT_EQ(thumb.Caption->geometry(), QRect(expected[i] + QPoint(0, 93), QSize(120, 42)));
-        EXPECT_EQ(thumb.Caption->text(), titles[i]);
-        EXPECT_EQ(thumb.Image->image().size(), QSize(120, 90));
-        EXPECT_TRUE(thumb.Image->isVisible());
-        EXPECT_TRUE(thumb.Caption->isVisible());
+        ASSERT_FALSE(thumb.image.isNull() || thumb.caption.isNull());
+        EXPECT_EQ(thumb.image, QRect(expected[i], QSize(120, 90)));
+        EXPECT_EQ(thumb.caption, QRect(expected[i] + QPoint(0, 93), QSize(120, 42)));
+        EXPECT_EQ(thumb.title, titles[i]);
+        EXPECT_EQ(form->Gallery->picture(i).size(), QSize(120, 90));
+        EXPECT_TRUE(sheet()->isVisible());
+        EXPECT_TRUE(sheet()->rect().contains(thumb.image));
+        EXPECT_TRUE(sheet()->rect().contains(thumb.caption));
     }
     EXPECT_EQ(form->pTitulo->text(), u(u"Rios"));
     EXPECT_TRUE(form->lTitulo->isVisible());
@@ -208,9 +213,39 @@ TEST_F(Gallery, aClickOnAThumbnailOrItsTitleOpensTheViewerOnThatPicture)
     open();
     showGallery(u(u"Rios"));
     ASSERT_EQ(form->Thumbs().size(), 4u);
-    click(form->Thumbs()[2].Image, QPoint(10, 10));
-    click(form->Thumbs()[1].Caption, QPoint(10, 5));
+    clickIn(form->Thumbs()[2].image, QPoint(10, 10));
+    clickIn(form->Thumbs()[1].caption, QPoint(10, 5));
     EXPECT_EQ(viewed, (QStringList{u(u"várzea"), u(u"nascente")}));
+}
+
+// The hand shows over a thumbnail and over its caption, and only there: the
+// gallery is one control, so it follows the mouse across it.
+TEST_F(Gallery, theHandShowsOverThumbnailsAndTheirCaptionsOnly)
+{
+    open();
+    showGallery(u(u"Rios"));
+    ASSERT_EQ(form->Thumbs().size(), 4u);
+    const QCursor hand = platform::cursors::cursorOf(platform::cursors::Hand);
+    const auto moveTo = [this](QPoint at) {
+        QMouseEvent move(QEvent::MouseMove, at, sheet()->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(sheet(), &move);
+    };
+    const struct {
+        QPoint at;
+        bool overPicture;
+    } cases[] = {
+        {form->Thumbs()[0].image.center(), true},
+        {QPoint(2, 2), false},  // the margin
+        {form->Thumbs()[1].caption.center(), true},
+        {form->Thumbs()[1].image.topRight() + QPoint(3, 0), false},  // the gap between two
+        {form->Thumbs()[3].image.bottomLeft(), true},
+    };
+    for (const auto& c : cases) {
+        moveTo(c.at);
+        EXPECT_EQ(sheet()->testAttribute(Qt::WA_SetCursor), c.overPicture) << c.at.x() << "," << c.at.y();
+        if (c.overPicture)
+            EXPECT_EQ(sheet()->cursor().shape(), hand.shape());
+    }
 }
 
 // Without a stand-in the real viewer opens, modally, on the clicked picture.
@@ -218,7 +253,7 @@ TEST_F(Gallery, aClickOpensTheRealViewerModally)
 {
     open();
     showGallery(u(u"Rios"));
-    const auto showing = testsupport::showInRealViewer(*form, [&] { click(form->Thumbs()[1].Image, QPoint(10, 10)); });
+    const auto showing = testsupport::showInRealViewer(*form, [&] { clickIn(form->Thumbs()[1].image, QPoint(10, 10)); });
     EXPECT_EQ(showing.imageName, u(u"nascente"));
     EXPECT_TRUE(showing.modal);
 }
@@ -233,13 +268,12 @@ TEST_F(Gallery, aMissingThumbnailStopsTheBuildAndTheNextSelectionFreesIt)
               QStringLiteral("Cannot open file ") + content.path(u(u"prev/várzea.jpg")) + QLatin1Char('.'));
     // The two complete pictures and the thumbnail that failed stay; the pane shows nothing.
     ASSERT_EQ(form->Thumbs().size(), 3u);
-    EXPECT_TRUE(form->Thumbs()[2].Image != nullptr);
-    EXPECT_TRUE(form->Thumbs()[2].Caption == nullptr);
+    EXPECT_TRUE(form->Thumbs()[2].caption.isNull());
     EXPECT_FALSE(form->scroll->isVisible());
     EXPECT_FALSE(form->lTitulo->isVisible());
     EXPECT_FALSE(form->html->isVisible());
     const std::vector<QPointer<QWidget>> made = galleryControls();
-    EXPECT_EQ(stillAlive(made), 5);
+    EXPECT_EQ(stillAlive(made), 1);
 
     showGallery(u(u"Clima"));
     EXPECT_TRUE(form->Thumbs().empty());
@@ -256,10 +290,10 @@ TEST_F(Gallery, aMissingLegendFileStopsTheBuildAfterItsCaption)
     EXPECT_EQ(dialogs.messages[0].text,
               QStringLiteral("Cannot open file ") + content.path(QStringLiteral("img/nascente.txt")) + QLatin1Char('.'));
     ASSERT_EQ(form->Thumbs().size(), 2u);
-    EXPECT_TRUE(form->Thumbs()[1].Caption != nullptr);
+    EXPECT_FALSE(form->Thumbs()[1].caption.isNull());
     EXPECT_FALSE(form->scroll->isVisible());
     const std::vector<QPointer<QWidget>> made = galleryControls();
-    ASSERT_EQ(made.size(), 4u);
+    ASSERT_EQ(made.size(), 1u);
 
     showGallery(u(u"Clima"));
     showGallery(u(u"Rios"));  // the same topic again: its gallery is rebuilt from nothing
@@ -291,11 +325,13 @@ TEST_F(Gallery, showsMoreThanAHundredPictures)
     ASSERT_TRUE(dialogs.messages.empty());
     ASSERT_EQ(form->Thumbs().size(), 130u);
     const TThumb& last = form->Thumbs().back();
-    EXPECT_EQ(last.Image->pos(), QPoint(5, 5 + 43 * 145));
-    EXPECT_EQ(last.Caption->text(), QStringLiteral("Foto 129"));
-    EXPECT_GE(form->scroll->widget()->height(), last.Caption->geometry().bottom() + 1);
+    EXPECT_EQ(last.image.topLeft(), QPoint(5, 5 + 43 * 145));
     form->scroll->verticalScrollBar()->setValue(form->scroll->verticalScrollBar()->maximum());
-    EXPECT_TRUE(last.Caption->visibleRegion().boundingRect().isValid());
+    // Painted once in view, its title is that of its legend.
+    form->scroll->viewport()->grab();
+    EXPECT_EQ(last.title, QStringLiteral("Foto 129"));
+    EXPECT_GE(form->scroll->widget()->height(), last.caption.bottom() + 1);
+    EXPECT_TRUE(seenOf(last.caption).isValid());
 }
 
 // The pane once had no horizontal scroll bar, so the right part of a
@@ -357,13 +393,13 @@ TEST_F(Gallery, aThumbnailWiderThanThePaneCanBeScrolledTo)
     showGallery(u(u"Mapas"));
     ASSERT_TRUE(dialogs.messages.empty());
     const TThumb& wide = form->Thumbs().at(0);
-    ASSERT_GT(wide.Image->width(), form->scroll->viewport()->width());
+    ASSERT_GT(wide.image.width(), form->scroll->viewport()->width());
 
     QScrollBar* bar = form->scroll->horizontalScrollBar();
     EXPECT_TRUE(bar->isVisible());
     bar->setValue(bar->maximum());
-    const QRect seen = wide.Image->visibleRegion().boundingRect();
-    EXPECT_EQ(seen.right(), wide.Image->width() - 1);
+    const QRect seen = seenOf(wide.image);
+    EXPECT_EQ(seen.right(), wide.image.right());
 }
 
 // The page was once sized to the pane's width before the vertical scroll
@@ -408,8 +444,8 @@ TEST_F(Gallery, resizingReflowsTheGalleryAndScrollsBackToTheTop)
     form->resize(1000, 600);  // gallery 1000 - 185 = 815 wide: 6 to a row
     QApplication::processEvents();
     EXPECT_EQ(form->scroll->verticalScrollBar()->value(), 0);
-    EXPECT_EQ(form->Thumbs()[5].Image->pos(), QPoint(630, 5));
-    EXPECT_EQ(form->Thumbs()[6].Image->pos(), QPoint(5, 150));
+    EXPECT_EQ(form->Thumbs()[5].image.topLeft(), QPoint(630, 5));
+    EXPECT_EQ(form->Thumbs()[6].image.topLeft(), QPoint(5, 150));
 }
 
 // Regression: the pane is hidden while a text is shown and keeps its old
@@ -423,7 +459,7 @@ TEST_F(Gallery, aGalleryShownAfterAResizeFlowsByTheNewWidth)
     showGallery(u(u"Rios"));
     ASSERT_EQ(form->Thumbs().size(), 4u);
     EXPECT_EQ(form->scroll->width(), 815);
-    EXPECT_EQ(form->Thumbs()[3].Image->pos(), QPoint(380, 5));
+    EXPECT_EQ(form->Thumbs()[3].image.topLeft(), QPoint(380, 5));
 }
 
 // ---------------------------------------------------------------------------
@@ -493,9 +529,9 @@ TEST_F(GalleryDecoding, thumbnailsInViewAreDecodedBeforeThePaintAndTheRestAfterw
     for (int i = 0; i < kCount; ++i) {
         const TThumb& thumb = form->Thumbs()[size_t(i)];
         // Laid out from the header alone: sizes and places are final already.
-        EXPECT_EQ(thumb.Image->size(), QSize(120, 90)) << i;
-        const bool seen = thumb.Image->geometry().intersects(inView());
-        EXPECT_EQ(thumb.Image->hasDeferredImage(), !seen) << i;
+        EXPECT_EQ(thumb.image.size(), QSize(120, 90)) << i;
+        const bool seen = thumb.image.intersects(inView());
+        EXPECT_EQ(thumb.pending, !seen) << i;
         decoded += seen;
     }
     EXPECT_GE(decoded, 3);
@@ -505,8 +541,8 @@ TEST_F(GalleryDecoding, thumbnailsInViewAreDecodedBeforeThePaintAndTheRestAfterw
     runUntilDecoded();
     EXPECT_FALSE(form->ThumbnailsPending());
     for (int i = 0; i < kCount; ++i) {
-        EXPECT_FALSE(form->Thumbs()[size_t(i)].Image->hasDeferredImage()) << i;
-        EXPECT_TRUE(isThePicture(form->Thumbs()[size_t(i)].Image->image())) << i;
+        EXPECT_FALSE(form->Thumbs()[size_t(i)].pending) << i;
+        EXPECT_TRUE(isThePicture(form->Gallery->picture(i))) << i;
     }
     EXPECT_TRUE(dialogs.messages.empty());
 }
@@ -517,18 +553,18 @@ TEST_F(GalleryDecoding, aThumbnailScrolledIntoViewIsPaintedDecoded)
     select(u(u"Mapas"));
     const TThumb& last = form->Thumbs().back();
     const TThumb& middle = form->Thumbs()[60];
-    ASSERT_TRUE(last.Image->hasDeferredImage());
+    ASSERT_TRUE(last.pending);
     QScrollBar* bar = form->scroll->verticalScrollBar();
     bar->setValue(bar->maximum());
-    ASSERT_TRUE(last.Image->geometry().intersects(inView()));
+    ASSERT_TRUE(last.image.intersects(inView()));
 
     // What the screen gets: the pane painted as it now stands.
     const QImage shown = form->scroll->viewport()->grab().toImage();
-    const QRect at(last.Image->mapTo(form->scroll->viewport(), QPoint(0, 0)), last.Image->size());
+    const QRect at(sheet()->mapTo(form->scroll->viewport(), last.image.topLeft()), last.image.size());
     EXPECT_TRUE(isThePicture(shown.copy(at)));
-    EXPECT_FALSE(last.Image->hasDeferredImage());
+    EXPECT_FALSE(last.pending);
     // Painting one part of the gallery decodes no other.
-    EXPECT_TRUE(middle.Image->hasDeferredImage());
+    EXPECT_TRUE(middle.pending);
 }
 
 // A thumbnail whose header is sound but whose data is broken is found when it
@@ -570,8 +606,8 @@ TEST_F(GalleryDecoding, aThumbnailWithBrokenDataIsReportedOnceAndEmptiesThePane)
         // Every thumbnail was made before the data was read; the broken one is blank at its size.
         ASSERT_EQ(form->Thumbs().size(), size_t(kCount));
         const TThumb& broken = form->Thumbs()[size_t(c.broken.front())];
-        EXPECT_EQ(broken.Image->size(), QSize(120, 90));
-        EXPECT_TRUE(broken.Image->image().isNull());
+        EXPECT_EQ(broken.image.size(), QSize(120, 90));
+        EXPECT_TRUE(form->Gallery->picture(c.broken.front()).isNull());
         EXPECT_EQ(dialogs.messages.size(), 1u);
 
         // The next selection frees it all, and shows the next gallery whole.
@@ -617,6 +653,45 @@ TEST_F(GalleryDecoding, ofTwoBrokenFilesTheFirstInGalleryOrderIsReported)
         EXPECT_FALSE(form->scroll->isVisible());
         form.reset();
     }
+}
+
+// The files of thumbnails far out of view are read after the first paint, in
+// gallery order, each laid out meanwhile at the size of the one before it. A
+// thumbnail of another size is then laid out where a gallery read at once
+// puts it; a file changed after the click is shown as it is when read; one
+// removed by then is reported as a missing file is, and the gallery stops at it.
+TEST_F(GalleryDecoding, filesOutOfViewAreReadLaterAndEndAsIfReadAtOnce)
+{
+    content.picture(names[100], QStringLiteral("Foto 100"), QSize(160, 120));
+    open();
+    select(u(u"Mapas"));
+    ASSERT_TRUE(dialogs.messages.empty());
+    EXPECT_TRUE(form->Thumbs()[90].title.isEmpty());
+    content.picture(names[90], QStringLiteral("Nova 90"));
+    runUntilDecoded();
+    EXPECT_EQ(form->Thumbs()[90].title, QStringLiteral("Nova 90"));
+    std::vector<QSize> sizes(size_t(kCount), QSize(120, 90));
+    sizes[100] = QSize(160, 120);
+    const std::vector<ThumbnailSpot> spots = LayoutThumbnails(sizes, 42, form->scroll->width());
+    for (int i = 0; i < kCount; ++i) {
+        EXPECT_EQ(form->Thumbs()[size_t(i)].image, QRect(spots[size_t(i)].image, sizes[size_t(i)])) << i;
+        EXPECT_EQ(form->Thumbs()[size_t(i)].caption.topLeft(), spots[size_t(i)].caption) << i;
+    }
+    EXPECT_GE(form->scroll->widget()->height(), spots.back().caption.y() + 42);
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+
+    showGallery(u(u"Clima"));
+    select(u(u"Mapas"));
+    content.remove(QStringLiteral("prev/") + names[120] + QStringLiteral(".jpg"));
+    runUntilDecoded();
+    for (int round = 0; round < 20; ++round)
+        QApplication::processEvents();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("Cannot open file ")
+                                            + content.path(QStringLiteral("prev/") + names[120] + QStringLiteral(".jpg"))
+                                            + QLatin1Char('.'));
+    EXPECT_FALSE(form->scroll->isVisible());
+    EXPECT_EQ(form->Thumbs().size(), 121u);
 }
 
 // Leaving a gallery, or closing the window, while its thumbnails are still
@@ -665,9 +740,9 @@ struct Ink {
     int right = -1;
 };
 
-Ink inkOf(QWidget* control)
+Ink inkOf(QWidget* control, const QRect& box)
 {
-    const QImage shot = control->grab().toImage();
+    const QImage shot = control->grab(box).toImage();
     Ink ink;
     for (int y = 0; y < shot.height(); ++y) {
         for (int x = 0; x < shot.width(); ++x) {
@@ -692,16 +767,16 @@ TEST_F(Gallery, captionsWrapWithinTheirBoxFromTheTopCentred)
     open();
     showGallery(u(u"Rios"));
     ASSERT_EQ(form->Thumbs().size(), 4u);
-    EXPECT_EQ(form->Thumbs()[0].Caption->font().pixelSize(), 11);
-    EXPECT_EQ(form->Thumbs()[0].Caption->font().family(), QStringLiteral("Arial"));
+    EXPECT_EQ(sheet()->font().pixelSize(), 11);
+    EXPECT_EQ(sheet()->font().family(), QStringLiteral("Arial"));
 
-    const Ink shortTitle = inkOf(form->Thumbs()[1].Caption);  // "Nascente"
+    const Ink shortTitle = inkOf(sheet(), form->Thumbs()[1].caption);  // "Nascente"
     ASSERT_GE(shortTitle.top, 0);
     EXPECT_LT(shortTitle.top, 6);
     EXPECT_LT(shortTitle.bottom, 14);  // one line
     EXPECT_NEAR(shortTitle.left, 119 - shortTitle.right, 2);
 
-    const Ink longTitle = inkOf(form->Thumbs()[2].Caption);
+    const Ink longTitle = inkOf(sheet(), form->Thumbs()[2].caption);
     EXPECT_LT(longTitle.top, 6);
     EXPECT_GT(longTitle.bottom, 30);  // wrapped onto three lines, the rest cut off
     EXPECT_LE(longTitle.bottom, 41);

@@ -203,14 +203,7 @@ public:
         QApplication::processEvents();
     }
 
-    int focusedThumbnail() const
-    {
-        for (int i = 0; i < int(form->Thumbs().size()); ++i) {
-            if (form->Thumbs()[size_t(i)].Image->hasFocus())
-                return i;
-        }
-        return -1;
-    }
+    int focusedThumbnail() const { return form->Gallery->focusedThumbnail(); }
 
     ContentFolder content;
     FakeDialogs dialogs;
@@ -431,7 +424,7 @@ TEST_F(KeyboardMain, galleryArrowsMoveByThumbnailAndRowAndEnterOrSpaceOpens)
     form->Topicos->setFocus(Qt::OtherFocusReason);
     press(form.get(), Qt::Key_Tab);
     ASSERT_EQ(focusedThumbnail(), 0);
-    EXPECT_TRUE(form->Thumbs()[0].Image->showsFocusMark());
+    EXPECT_TRUE(form->Gallery->sheet()->showsFocusMark());
 
     struct Step {
         int key;
@@ -448,12 +441,31 @@ TEST_F(KeyboardMain, galleryArrowsMoveByThumbnailAndRowAndEnterOrSpaceOpens)
     }
     // The focused one is scrolled into view.
     const QRect shown(-form->scroll->widget()->pos(), form->scroll->viewport()->size());
-    EXPECT_TRUE(shown.contains(form->Thumbs()[6].Image->geometry())) << form->scroll->verticalScrollBar()->value();
+    EXPECT_TRUE(shown.contains(form->Thumbs()[6].image)) << form->scroll->verticalScrollBar()->value();
 
     press(form.get(), Qt::Key_Return);
     press(form.get(), Qt::Key_Left);
     press(form.get(), Qt::Key_Space);
     EXPECT_EQ(viewed, (QStringList{QStringLiteral("rio6"), QStringLiteral("rio5")}));
+}
+
+// The thumbnails are one control: Tab walks them inside it and leaves it
+// after the last; Shift+Tab comes in at the last and walks back.
+TEST_F(KeyboardMain, tabAndShiftTabWalkTheThumbnailsInOrder)
+{
+    open();
+    select(QStringLiteral("Rios"), 1);
+    ASSERT_EQ(form->Thumbs().size(), 7u);
+    form->bSair->setFocus(Qt::OtherFocusReason);
+    press(form.get(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(focusedThumbnail(), 6);
+    press(form.get(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(focusedThumbnail(), 5);
+    press(form.get(), Qt::Key_Tab);
+    EXPECT_EQ(focusedThumbnail(), 6);
+    press(form.get(), Qt::Key_Tab);
+    EXPECT_EQ(focusedThumbnail(), -1);
+    EXPECT_EQ(QApplication::focusWidget(), form->bSair);
 }
 
 TEST_F(KeyboardMain, screenReadersSeeNamedTreeTextButtonsAndThumbnails)
@@ -472,10 +484,13 @@ TEST_F(KeyboardMain, screenReadersSeeNamedTreeTextButtonsAndThumbnails)
     }
 
     select(QStringLiteral("Rios"), 1);
-    QAccessibleInterface* thumbnail = describe(form->Thumbs()[2].Image);
+    // Each thumbnail and then its caption, in gallery order, within the gallery.
+    QAccessibleInterface* gallery = describe(form->Gallery->sheet());
+    ASSERT_EQ(gallery->childCount(), 2 * int(form->Thumbs().size()));
+    QAccessibleInterface* thumbnail = gallery->child(2 * 2);
     EXPECT_EQ(thumbnail->role(), QAccessible::Button);
     EXPECT_EQ(thumbnail->text(QAccessible::Name), QStringLiteral("Rio 2"));
-    EXPECT_EQ(describe(form->Thumbs()[2].Caption)->text(QAccessible::Name), QStringLiteral("Rio 2"));
+    EXPECT_EQ(gallery->child(2 * 2 + 1)->text(QAccessible::Name), QStringLiteral("Rio 2"));
     thumbnail->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     QApplication::processEvents();
     EXPECT_EQ(viewed, QStringList{QStringLiteral("rio2")});

@@ -359,8 +359,8 @@ TEST_P(LongTopicList, aGalleryOnScreenKeepsItsPicturesWhenTheRestOfTheTreeIsMade
     paintAndCompleteTheTree(GetParam());
     ASSERT_EQ(form->Topicos->topLevelItemCount(), GetParam());
     ASSERT_EQ(form->Thumbs().size(), 2u);
-    click(form->Thumbs()[0].Image);
-    click(form->Thumbs()[1].Image);
+    click(form->Gallery->sheet(), form->Thumbs()[0].image.center());
+    click(form->Gallery->sheet(), form->Thumbs()[1].image.center());
     EXPECT_EQ(viewed, (QStringList{QStringLiteral("p1"), QStringLiteral("p2")}));
     EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
 }

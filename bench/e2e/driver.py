@@ -16,6 +16,7 @@ taken here, from starting the process until its first paint line arrives.
 import os
 import queue
 import resource
+import shutil
 import signal
 import statistics
 import subprocess
@@ -261,6 +262,16 @@ class Bench:
                              preexec_fn=limit_memory).stdout.split()
         return float(out[out.index('paint_ms') + 1]), int(out[out.index('peak_rss_kb') + 1]) / 1024.0
 
+    def nsxiv(self, files):
+        # Its thumbnail mode at its own thumbnail size, in a window the size
+        # of the program's; its thumbnail cache is kept between rounds, as
+        # it is between a person's uses.
+        out = subprocess.run([self.build + '/bench/e2e/e2e_first_paint', '--timeout', '60', '--',
+                              'nsxiv', '-t', '-g', '632x406'] + files,
+                             check=True, stdout=subprocess.PIPE, text=True, env=self.env,
+                             preexec_fn=limit_memory).stdout.split()
+        return float(out[out.index('paint_ms') + 1]), int(out[out.index('peak_rss_kb') + 1]) / 1024.0
+
     def run(self):
         dados = self.work + '/pictures/dados/'
         thumbnails = sorted(dados + 'prev/' + f for f in os.listdir(dados + 'prev') if f.startswith('g'))
@@ -312,6 +323,7 @@ class Bench:
         # Gallery: click to paint against feh's launch to paint, and the floor.
         ms, rss = self.gallery()
         feh_ms, feh_rss = self.feh(thumbnails)
+        nsxiv_ms, nsxiv_rss = self.nsxiv(thumbnails) if shutil.which('nsxiv') else (None, None)
         floor_ms, _ = self.floor(['--list', gallery_list])
         self.add('gallery_ms', ms)
         self.add('gallery_rss', rss)
@@ -319,6 +331,11 @@ class Bench:
         self.add('feh_rss', feh_rss)
         self.add('gallery_floor_ms', floor_ms)
         self.add('gallery_vs_feh', ms / feh_ms)
+        if nsxiv_ms is not None:
+            self.add('nsxiv_ms', nsxiv_ms)
+            self.add('nsxiv_rss', nsxiv_rss)
+            self.add('gallery_vs_nsxiv', ms / nsxiv_ms)
+            self.add('gallery_rss_vs_nsxiv', rss / nsxiv_rss)
         self.add('gallery_vs_floor', ms / floor_ms)
 
     def pictures_round(self, dados):
@@ -372,7 +389,10 @@ class Bench:
                 ('program', spread('gallery_ms', ' ms') + ', peak RSS ' + spread('gallery_rss', ' MB')),
                 ('feh --thumbnails, launch to paint', spread('feh_ms', ' ms') + ', peak RSS ' + spread('feh_rss', ' MB')),
                 ('read + decode floor (fresh process)', spread('gallery_floor_ms', ' ms')),
-                ('ratio to feh', spread('gallery_vs_feh', 'x') + '  [goal <= 1.0x]'),
+                ('nsxiv -t, launch to paint', spread('nsxiv_ms', ' ms') + ', peak RSS ' + spread('nsxiv_rss', ' MB')),
+                ('ratio to nsxiv', spread('gallery_vs_nsxiv', 'x') + '  [goal <= 1.0x]; peak RSS '
+                 + spread('gallery_rss_vs_nsxiv', 'x') + '  [goal <= 2x]'),
+                ('ratio to feh', spread('gallery_vs_feh', 'x')),
                 ('ratio to floor', spread('gallery_vs_floor', 'x')),
             ]),
         ]
