@@ -2,6 +2,7 @@
 
 #include "canvas.h"
 #include "cursors.h"
+#include "measuringcanvas.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -20,30 +21,6 @@ using contentcheck::Severity;
 const QColor kMarkColor(0, 0, 0xC0);
 const QColor kErrorColor(0xD0, 0, 0);
 const QColor kWarningColor(0xF0, 0x90, 0);
-
-// Draws nothing and measures text as the canvas it wraps would: running the
-// legends through it records where they lie without drawing them.
-class MeasuringCanvas : public platform::Canvas {
-public:
-    explicit MeasuringCanvas(platform::Canvas& measure) : measure_(measure) {}
-
-    void setPen(int width, QColor color) override { measure_.setPen(width, color); }
-    void setBrushSolid(QColor) override {}
-    void setBrushClear() override {}
-    void setFont(const QString& face, int characterHeight) override { measure_.setFont(face, characterHeight); }
-    void setFontPoints(const QString& face, int points) override { measure_.setFontPoints(face, points); }
-    QRect measureText(const QRect& start, const QString& text, bool wordBreak) const override
-    {
-        return measure_.measureText(start, text, wordBreak);
-    }
-    void drawText(const QRect&, const QString&, platform::TextAlign, bool) override {}
-    void rectangle(int, int, int, int) override {}
-    void line(QPoint, QPoint) override {}
-    void stretchDraw(const QRect&, const QImage&) override {}
-
-private:
-    platform::Canvas& measure_;
-};
 
 QRect boxOf(const TRect& box)
 {
@@ -183,7 +160,7 @@ void LegendView::layOutLegends()
     QImage scratch(1, 1, QImage::Format_RGB32);
     QPainter painter(&scratch);
     platform::PainterCanvas measure(painter);
-    MeasuringCanvas canvas(measure);
+    platform::MeasuringCanvas canvas(measure);
     // HitBoxes belong to whatever drew last (the viewer, when it is open);
     // the editor keeps its own shapes.
     const auto saved = HitBoxes;

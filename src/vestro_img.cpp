@@ -5,6 +5,7 @@
 #include "cursors.h"
 #include "dialogs.h"
 #include "errors.h"
+#include "measuringcanvas.h"
 #include "paintreport.h"
 #include "viewgeometry.h"
 #include "windowrules.h"
@@ -72,36 +73,12 @@ QString contentFile(const QString& name, const QString& extension)
     return ContentPath(QStringLiteral("img/") + name + extension);
 }
 
-// Draws nothing and measures text as the canvas it wraps would: running the
-// legends through it records their boxes in HitBoxes without drawing them.
-class MeasuringCanvas : public platform::Canvas {
-public:
-    explicit MeasuringCanvas(platform::Canvas& measure) : measure_(measure) {}
-
-    void setPen(int width, QColor color) override { measure_.setPen(width, color); }
-    void setBrushSolid(QColor) override {}
-    void setBrushClear() override {}
-    void setFont(const QString& face, int characterHeight) override { measure_.setFont(face, characterHeight); }
-    void setFontPoints(const QString& face, int points) override { measure_.setFontPoints(face, points); }
-    QRect measureText(const QRect& start, const QString& text, bool wordBreak) const override
-    {
-        return measure_.measureText(start, text, wordBreak);
-    }
-    void drawText(const QRect&, const QString&, platform::TextAlign, bool) override {}
-    void rectangle(int, int, int, int) override {}
-    void line(QPoint, QPoint) override {}
-    void stretchDraw(const QRect&, const QImage&) override {}
-
-private:
-    platform::Canvas& measure_;
-};
-
 void recordHitBoxes(QSize size, const TLinks& links)
 {
     QImage scratch(1, 1, QImage::Format_RGB32);
     QPainter painter(&scratch);
     platform::PainterCanvas measure(painter);
-    MeasuringCanvas canvas(measure);
+    platform::MeasuringCanvas canvas(measure);
     for (int i = 0; i < links.Count; ++i)
         DrawLegend(canvas, LegendTarget(size), links, i);
 }
